@@ -1,0 +1,209 @@
+// The one position of the program and the types every subsystem shares: squares, piece codes,
+// moves, the undo stack and the per-ply move lists, with the constant tables of the rules.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Squares index a 16-wide mailbox of 256 entries: sq = 64 + 16 * row + file, row 0 = rank 8.
+using Square = int;
+
+inline constexpr int A8 = 64, H8 = 71, E8 = 68, A1 = 176, E1 = 180, H1 = 183;
+
+inline constexpr int sq64(int sq) { return 8 * ((sq >> 4) - 4) + (sq & 7); }
+inline constexpr int square_of(int row, int file) { return 64 + 16 * row + file; }
+inline constexpr int row_of(int sq) { return (sq >> 4) - 4; }
+inline constexpr int file_of(int sq) { return sq & 7; }
+inline constexpr bool on_board(int sq) { return sq >= 64 && sq < 184 && (sq & 8) == 0; }
+
+// Piece codes: the low bit is the colour (1 = white); a piece of colour s is its black code | s.
+enum PieceCode : int {
+    EMPTY = 0,
+    BLACK_PAWN = 2, WHITE_PAWN = 3,
+    BLACK_KNIGHT = 4, WHITE_KNIGHT = 5,
+    BLACK_KING = 6, WHITE_KING = 7,
+    BORDER = 8,
+    BLACK_BISHOP = 10, WHITE_BISHOP = 11,
+    BLACK_ROOK = 12, WHITE_ROOK = 13,
+    BLACK_QUEEN = 14, WHITE_QUEEN = 15,
+};
+inline constexpr int PAWN = 2, KNIGHT = 4, KING = 6, BISHOP = 10, ROOK = 12, QUEEN = 14;
+inline constexpr int BLACK = 0, WHITE = 1;
+
+inline constexpr char fen_letters[] = ".?pPnNkK#?bBrRqQ";
+
+enum MoveType : uint8_t {
+    CAPTURE = 0,
+    KING_CAPTURE = 1,
+    PROMOTION = 2,
+    EN_PASSANT = 3,
+    CASTLE_K = 4,
+    CASTLE_Q = 5,
+    DOUBLE_PUSH = 6,
+    QUIET = 7,
+    KING_QUIET = 8,
+};
+
+// The first four bytes, read as one little-endian word, are the move's identity; 0 = no move.
+struct Move {
+    uint8_t type;
+    uint8_t from;
+    uint8_t to;
+    uint8_t piece;
+    int32_t score;
+};
+static_assert(sizeof(Move) == 8);
+
+inline uint32_t move_word(const Move& m) {
+    uint32_t w;
+    std::memcpy(&w, &m, 4);
+    return w;
+}
+inline Move word_move(uint32_t w) {
+    Move m{};
+    std::memcpy(&m, &w, 4);
+    return m;
+}
+inline constexpr uint32_t make_word(int type, int from, int to, int piece) {
+    return uint32_t(type) | uint32_t(from) << 8 | uint32_t(to) << 16 | uint32_t(piece) << 24;
+}
+inline constexpr int word_type(uint32_t w) { return int(w & 0xff); }
+inline constexpr int word_from(uint32_t w) { return int(w >> 8 & 0xff); }
+inline constexpr int word_to(uint32_t w) { return int(w >> 16 & 0xff); }
+inline constexpr int word_piece(uint32_t w) { return int(w >> 24); }
+inline constexpr bool type_is_quiet(int type) { return type > 5; }
+
+// Node flag bits of an undo record; bit 0 belongs to the rules, the others to the search.
+inline constexpr uint32_t IN_CHECK = 1;
+inline constexpr uint32_t MATE_THREAT = 2;
+inline constexpr uint32_t SINGLE_REPLY = 4;
+inline constexpr uint32_t NULL_TRIED = 128;
+
+struct UndoRecord {
+    uint32_t key_lo;
+    uint32_t key_hi;
+    uint32_t move;
+    int captured;
+    int fifty;
+    int ep_square;
+    int castle;
+    uint32_t node_flags;
+};
+
+// Game history plus the deepest search path (62 plies, null moves included) must fit.
+// The command loop refuses game moves beyond MAX_GAME_PLIES, so the search never reaches the end.
+inline constexpr int MAX_GAME_PLIES = 2000;
+inline constexpr int MAX_PLY = 64;
+inline constexpr int UNDO_STACK_SIZE = MAX_GAME_PLIES + MAX_PLY + 16;
+
+// A ply's list holds at most one queen's 27 moves per square plus the five reserved slots, so
+// 64 plies of 64 * 27 + 8 moves can never overflow, whatever position is set up.
+inline constexpr int MOVES_PER_PLY = 64 * 27 + 8;
+inline constexpr int MOVE_STORE_SIZE = MAX_PLY * MOVES_PER_PLY;
+inline constexpr int LEGAL_BUFFER_SIZE = 64;
+
+// The position.
+extern int board[256];
+extern int side;
+extern int castle;
+extern int ep_square;
+extern int fifty;
+extern uint32_t hash_lo, hash_hi;
+extern int king_square[2];
+extern int piece_count[16];
+extern int piece_material[2];
+extern int ply;
+
+extern UndoRecord undo_stack[UNDO_STACK_SIZE];
+extern UndoRecord* undo_top;
+
+extern Move move_store[MOVE_STORE_SIZE];
+extern Move* list_start[MAX_PLY + 2];
+extern Move* gen_cursor;
+extern Move legal_buffer[LEGAL_BUFFER_SIZE];
+
+inline int plies_played() { return int(undo_top - undo_stack); }
+
+// Constant tables.
+inline constexpr int knight_dir[8] = {-33, -31, -14, 18, 33, 31, 14, -18};
+// bishop_dir is followed by rook_dir so that queen_dir walks the eight king directions.
+inline constexpr int queen_dir[8] = {-17, -15, 17, 15, -16, 1, 16, -1};
+inline constexpr const int* bishop_dir = queen_dir;
+inline constexpr const int* rook_dir = queen_dir + 4;
+inline constexpr int piece_value[16] = {0,   0, 100, 100, 325, 325, 20002, 20002,
+                                        0,   0, 325, 325, 500, 500, 975,   975};
+inline constexpr int capture_value[16] = {0,   0, 100, 100, 300, 300, 5000, 5000,
+                                          0,   0, 325, 325, 500, 500, 975,  975};
+inline constexpr int material_weight[16] = {0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 3, 3, 5, 5, 15, 15};
+
+inline constexpr int castle_mask_entry(int sq) {
+    if (!on_board(sq)) return 0;
+    switch (sq) {
+    case A8: return 13;
+    case E8: return 12;
+    case H8: return 14;
+    case A1: return 7;
+    case E1: return 3;
+    case H1: return 11;
+    default: return 15;
+    }
+}
+struct CastleMask {
+    int v[192];
+    constexpr CastleMask() : v() {
+        for (int sq = 0; sq < 192; ++sq) v[sq] = castle_mask_entry(sq);
+    }
+    constexpr int operator[](int sq) const { return v[sq]; }
+};
+inline constexpr CastleMask castle_mask{};
+
+inline constexpr int king_scale_data[64] = {
+    37, 37, 37, 37, 37, 34, 34, 34, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19,
+    19, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18,
+    18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18};
+// Promotions can push material past the table; every larger value reads the last entry.
+inline constexpr int king_scale(int material) { return king_scale_data[material < 63 ? material : 63]; }
+
+// Start-up tables.
+extern uint32_t zobrist[16][192][2];  // [code][square][low, high]
+extern int distance_data[240];
+extern int aligned_data[240];
+// Indexed by a square difference -119..119 through centre pointers.
+inline int* const distance = distance_data + 119;
+inline int* const aligned = aligned_data + 119;
+
+void init_zobrist();
+void init_delta_table();
+
+// Loading positions. setup returns 1 when the text was taken, 0 when it was rejected (the
+// previous position is then untouched).
+int setup(const char* fen);
+uint64_t makehashkey();
+void reset_move_lists();
+
+// Attacks.
+int attacked_by_white(int sq);
+int attacked_by_black(int sq);
+int attacked(int s, int sq);
+int inCheck(int s);
+
+// Generation and the single-move test.
+void gen();
+int genc();
+void genWP(int sq);
+void genN(int sq);
+void genR(int sq);
+void genK(int sq);
+int move_is_legal(const Move* m);
+
+// Make and unmake.
+void domove(const Move* m);
+void unmove();
+void npush();
+void npop();
+
+// Sets the IN_CHECK bit of the current node and generates its list: after every game move.
+void refresh_root();
+
+// From-scratch check of the incremental state (key, counts, material, king squares).
+int position_is_consistent();

@@ -1,0 +1,135 @@
+// The search: iterative deepening at the root, the principal and quiescence searches, move
+// ordering, the transposition table and the draw tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+
+// Node types and call flags of full_search.
+inline constexpr int PV_NODE = 0;
+inline constexpr int CUT_NODE = 1;
+inline constexpr int ALL_NODE = -1;
+inline constexpr int NULL_OK = 4;
+inline constexpr int IID_CALL = 8;
+
+// Score scale: mated at ply p scores p - 10001; beyond +-9937 is a mate.
+inline constexpr int INF_SCORE = 10001;
+inline constexpr int MATE_BOUND = 9937;
+
+// Transposition table.
+inline constexpr int UPPER_BOUND = 1;
+inline constexpr int EXACT = 2;
+inline constexpr int LOWER_BOUND = 3;
+
+struct HashEntry {
+    uint32_t move;
+    uint32_t check;
+    int32_t score;
+    uint32_t info;  // depth 0-5, bound 6-7, age 8-15, node flags 16-23
+};
+static_assert(sizeof(HashEntry) == 16);
+
+inline constexpr int entry_depth(const HashEntry& e) { return int(e.info & 63); }
+inline constexpr int entry_bound(const HashEntry& e) { return int(e.info >> 6 & 3); }
+inline constexpr int entry_age(const HashEntry& e) { return int(e.info >> 8 & 255); }
+inline constexpr uint32_t entry_flags(const HashEntry& e) { return e.info >> 16 & 255; }
+
+extern std::unique_ptr<HashEntry[]> hash_table;
+extern int64_t hash_entries;
+extern int hash_age;
+
+// Sizes the table for mb megabytes (a power of two of 16-byte entries, zero-filled).
+// Returns 0 and keeps the old table when the memory cannot be had.
+int resize_hash_table(int mb);
+int64_t hash_entries_for_mb(int mb);
+// The matching entry of the current position, or nullptr.
+HashEntry* find_entry();
+// The entry to write the current position into: its own, else the second of the bucket.
+HashEntry* entry_for_current();
+void store(int bound, int depth, int score, uint32_t move, uint32_t flags);
+void freshen(HashEntry* e);
+void clearhash();
+
+// Result of a probe at a node.
+struct ProbeResult {
+    int cutoff;          // 1: the node returns score
+    int score;
+    uint32_t hash_move;
+    uint32_t flags;      // the entry's node-flag byte (0 on a miss)
+    int null_allowed;    // the permission after the probe
+};
+ProbeResult probe(int depth, int alpha, int beta, int null_allowed);
+
+// Draws.
+int rep2();
+int rep3();
+
+// Ordering memory.
+extern int history[2][64][64];
+extern uint32_t mate_killer[MAX_PLY + 2];
+extern uint32_t killer1[MAX_PLY + 2];
+extern uint32_t killer2[MAX_PLY + 2];
+extern uint32_t pv[MAX_PLY][MAX_PLY];
+extern int pv_length[MAX_PLY];
+
+inline int hindex(int colour, int from, int to) { return colour * 4096 + sq64(from) * 64 + sq64(to); }
+int hget(uint32_t move);
+void hbump(uint32_t move, int depth);
+void record_killer(uint32_t move);
+void update_pv(uint32_t move);
+void clear_search_memory();  // history, pv, killers: on every new position
+
+// The staged picker of one node.
+struct Picker {
+    Move* slot;
+    int stage;
+    uint32_t candidate;
+    uint32_t hash_move;
+    uint32_t mate;
+    uint32_t k1, k2;
+    int list_exists;
+    int hash_tried;   // the hash move was handed out (or was present at all)
+    int mate_tried;
+};
+inline constexpr int PICK_NONE = -1;
+// Returns the move's pick_stage, or PICK_NONE when the list is exhausted; the move is *p.slot.
+int next(Picker& p);
+void pick_best(Move* slot);
+bool move_to_front(Move* slot, uint32_t move);
+bool set_move_score(Move* slot, uint32_t move, int value);
+int ordering_key(const Move& m);
+
+// Searches.
+int squies(int alpha, int beta);
+int full_search(int depth, int alpha, int beta, int node_type, int flags);
+int think(int budget_ms, int reserve_ms, int depth_limit);
+
+struct SearchStats {
+    int evals;
+    int qsearch_calls;
+    int max_ply, max_qply;
+    int cutoffs, first_move_cutoffs;
+    int ext_check, ext_recapture, ext_pawn, ext_single_reply, ext_mate_threat;
+    int ext_etd, ext_rtd, ext_end;  // report-only, never counted
+    int hash_probes, hash_misses;
+    int cut_null, cut_delta, cut_futility, cut_xfutility, cut_razor, red_history, re_search;
+};
+extern SearchStats search_stats;
+extern int64_t nodes;
+extern int64_t next_poll;
+extern int64_t time_limit;
+extern int abort_flag;
+extern double ebf;
+extern int iteration_depth;
+extern int root_alpha, root_beta;
+void reset_search_stats();
+
+// Time allocation before an engine move. Takes 200 ms off both clocks.
+struct Budget {
+    int budget_ms;
+    int reserve_ms;
+};
+Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, int increment_ms,
+                     int plies, int black_first, const int* score_history);
