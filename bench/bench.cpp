@@ -1,7 +1,16 @@
-// Fixed work for speed measurement: filled in with the search.
+// Fixed work for speed measurement: perft, evaluation and fixed-depth searches.
+// Usage: bench [perft|eval|search|all]
 #include <cstdio>
+#include <cstring>
 
-int main() {
-    std::printf("bench: nothing yet\n");
+#include "bench/bench.h"
+
+int main(int argc, char** argv) {
+    const char* what = argc > 1 ? argv[1] : "all";
+    bool all = std::strcmp(what, "all") == 0;
+    bench_init();
+    if (all || std::strcmp(what, "perft") == 0) bench_perft();
+    if (all || std::strcmp(what, "eval") == 0) bench_eval();
+    if (all || std::strcmp(what, "search") == 0) bench_search();
     return 0;
 }
