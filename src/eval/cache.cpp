@@ -15,9 +15,9 @@ namespace {
 // (a link-time placeholder) may destroy the same object again, which must then find it empty.
 void release_at_exit() {
     static const bool registered = std::atexit([] {
-        eval_cache.reset();
-        ecache_entries = 0;
-    }) == 0;
+                                       eval_cache.reset();
+                                       ecache_entries = 0;
+                                   }) == 0;
     (void)registered;
 }
 

@@ -94,7 +94,7 @@ struct EvalScan {
     int diag_attack[2][17] = {};
     int anti_attack[2][17] = {};
     int file_weight[2][8] = {};
-    int pawn_flags = 0;  // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
+    int pawn_flags = 0;    // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
     int pawn_sum[2] = {};  // twice the pawns' piece-square values
     int mobility[2] = {};
     int menace[2] = {};
@@ -109,6 +109,6 @@ struct EvalScan {
 // The terms of evaluate, each from White's point of view. The scan sets the phase weights
 // and fills the lists, pawn bounds and pawn sums; the piece terms fill the rest.
 void scan_board(EvalScan& s);
-int piece_terms(EvalScan& s);    // mobility, menace, outposts, trapped pieces; fills the tables
-int pawn_terms(EvalScan& s);     // weaknesses and passed pawns
-int king_safety(EvalScan& s);    // both kings' shelter and the pressure on them
+int piece_terms(EvalScan& s);  // mobility, menace, outposts, trapped pieces; fills the tables
+int pawn_terms(EvalScan& s);   // weaknesses and passed pawns
+int king_safety(EvalScan& s);  // both kings' shelter and the pressure on them

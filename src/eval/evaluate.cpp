@@ -9,7 +9,7 @@ EvalReport eval_report;
 
 namespace {
 
-constexpr int WEIGHT_UNIT = 18;   // phase and endgame weights are in 18ths
+constexpr int WEIGHT_UNIT = 18;  // phase and endgame weights are in 18ths
 constexpr int KING_TERM_UNIT = 9;
 
 // Where the cache keeps this placement, the same for either side to move.

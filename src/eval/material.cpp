@@ -12,7 +12,7 @@ constexpr int TRADE_BONUS = 75, SMALL_TRADE_BONUS = 50;
 constexpr int BISHOP_PAIR = 50;
 constexpr int ROOK_NO_PAWNS = 60, ROOK_PER_PAWN = 12;      // a rook gains on an emptier board
 constexpr int KNIGHT_NO_PAWNS = -30, KNIGHT_PER_PAWN = 6;  // a knight needs pawns to work on
-constexpr int CANNOT_WIN = 8;     // shift that wipes out any lead
+constexpr int CANNOT_WIN = 8;                              // shift that wipes out any lead
 constexpr int HARD_TO_WIN = 2;
 constexpr int NO_PROMOTION = -10001;
 
@@ -27,7 +27,7 @@ struct Force {
 
 Force force_of(int c) {
     return {piece_count[PAWN | c], piece_count[KNIGHT | c], piece_count[BISHOP | c],
-            piece_count[ROOK | c], piece_count[QUEEN | c], piece_material[c]};
+            piece_count[ROOK | c], piece_count[QUEEN | c],  piece_material[c]};
 }
 
 // How far the score is shifted right when this side is ahead.
@@ -64,7 +64,9 @@ int find_on_file(int code, int file) {
     return 0;
 }
 
-constexpr int square_colour(int sq) { return (row_of(sq) + file_of(sq)) & 1; }
+constexpr int square_colour(int sq) {
+    return (row_of(sq) + file_of(sq)) & 1;
+}
 
 // Bishop and rook's pawn against the bare king: a draw when the bishop can never cover the
 // promotion square. Answers 1 for that draw.

@@ -10,7 +10,9 @@ constexpr int NO_PROMOTION = -10001;
 constexpr int RACE_BASE = 400;
 
 // Mirrors a square top to bottom: rows 0..7 sit in the high nibble 4..11.
-constexpr int mirror(int sq) { return sq ^ 0xF0; }
+constexpr int mirror(int sq) {
+    return sq ^ 0xF0;
+}
 
 // The race of a pawn running towards rank 8, given its own king, the enemy king and whether
 // the pawn's side moves first.
@@ -64,7 +66,9 @@ int race(int p, int own_king, int enemy_king, int own_to_move) {
 
 }  // namespace
 
-int w_passer_wins(int sq) { return race(sq, king_square[WHITE], king_square[BLACK], side == WHITE); }
+int w_passer_wins(int sq) {
+    return race(sq, king_square[WHITE], king_square[BLACK], side == WHITE);
+}
 
 // Black's race is White's on the board turned over.
 int b_passer_wins(int sq) {

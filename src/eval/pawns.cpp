@@ -5,20 +5,28 @@
 namespace {
 
 constexpr int DOUBLED = 10, ISOLATED = 10, BACKWARD = 8;
-constexpr int ON_HEAVY_FILE = 4;        // the weakness stands on a file enemy rooks bear on
+constexpr int ON_HEAVY_FILE = 4;  // the weakness stands on a file enemy rooks bear on
 constexpr int CANDIDATE = 3, UNSTOPPABLE = 50;
 constexpr int PASSER_BASE = 10;
 constexpr int WEIGHT_UNIT = 18;
 constexpr int NO_PROMOTION = -10001;
 
 template <int C>
-constexpr int to_go(int row) { return C == WHITE ? row : 7 - row; }
+constexpr int to_go(int row) {
+    return C == WHITE ? row : 7 - row;
+}
 template <int C>
-constexpr int forward() { return C == WHITE ? -16 : 16; }
+constexpr int forward() {
+    return C == WHITE ? -16 : 16;
+}
 template <int C>
-int own_rear(const EvalScan& s, int f) { return s.rear[C][f + 1]; }
+int own_rear(const EvalScan& s, int f) {
+    return s.rear[C][f + 1];
+}
 template <int C>
-int enemy_rear(const EvalScan& s, int f) { return 7 - s.rear[C ^ 1][f + 1]; }
+int enemy_rear(const EvalScan& s, int f) {
+    return 7 - s.rear[C ^ 1][f + 1];
+}
 
 template <int C>
 int weakness(const EvalScan& s, int t, int f) {

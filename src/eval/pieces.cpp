@@ -14,27 +14,39 @@ constexpr int HALF_TRAPPED_BISHOP = 50;
 constexpr int TRAPPED_ROOK = 75;
 constexpr int OPEN_FILE = 25, HALF_OPEN_FILE = 15;
 constexpr int ROOK_SEVENTH = 40, QUEEN_SEVENTH = 20;
-constexpr int DEEP_PIECE_ATTACK = 4;   // a rook or queen on the enemy's three back ranks
+constexpr int DEEP_PIECE_ATTACK = 4;  // a rook or queen on the enemy's three back ranks
 constexpr int BISHOP_LINE = 2, QUEEN_LINE = 3;
-constexpr int DANGER_UNIT = 37;        // king_danger_scale is in 37ths
+constexpr int DANGER_UNIT = 37;  // king_danger_scale is in 37ths
 
 // The square of a White-frame square for colour C.
 template <int C>
-constexpr int frame(int sq) { return C == WHITE ? sq : sq ^ 0xF0; }
+constexpr int frame(int sq) {
+    return C == WHITE ? sq : sq ^ 0xF0;
+}
 template <int C>
-constexpr int to_go(int row) { return C == WHITE ? row : 7 - row; }
+constexpr int to_go(int row) {
+    return C == WHITE ? row : 7 - row;
+}
 template <int C>
-constexpr int forward() { return C == WHITE ? -16 : 16; }
+constexpr int forward() {
+    return C == WHITE ? -16 : 16;
+}
 
 // C's rearmost pawn on a file, in C's rows to go; 0 = none.
 template <int C>
-int own_rear(const EvalScan& s, int f) { return s.rear[C][f + 1]; }
+int own_rear(const EvalScan& s, int f) {
+    return s.rear[C][f + 1];
+}
 // The enemy's rearmost pawn on a file, in C's rows to go; 7 = none.
 template <int C>
-int enemy_rear(const EvalScan& s, int f) { return 7 - s.rear[C ^ 1][f + 1]; }
+int enemy_rear(const EvalScan& s, int f) {
+    return 7 - s.rear[C ^ 1][f + 1];
+}
 
 template <int C>
-bool holds(int sq, int code) { return board[frame<C>(sq)] == code; }
+bool holds(int sq, int code) {
+    return board[frame<C>(sq)] == code;
+}
 
 // Nearest pawn bound in front of a piece of colour C on the diagonal and anti-diagonal, in
 // C's rows to go: a bound behind the piece means no free run; -1 means the line is empty.
@@ -48,7 +60,9 @@ int front_anti(const EvalScan& s, int a) {
 }
 
 template <int C>
-int outpost(int sq) { return C == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)]; }
+int outpost(int sq) {
+    return C == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)];
+}
 
 // An outpost counts double when no enemy pawn can chase the piece, and half as much again
 // when an own pawn defends it.
@@ -197,11 +211,16 @@ template <int C>
 int piece_term(EvalScan& s, int sq, int code) {
     const int t = to_go<C>(row_of(sq)), f = file_of(sq);
     switch (code & ~1) {
-        case KNIGHT: return knight_term<C>(s, sq, t, f);
-        case BISHOP: return bishop_term<C>(s, sq, t, f);
-        case ROOK: return rook_term<C>(s, sq, t, f);
-        case QUEEN: return queen_term<C>(s, sq, t, f);
-        default: return 0;  // kings are scored by king_safety
+        case KNIGHT:
+            return knight_term<C>(s, sq, t, f);
+        case BISHOP:
+            return bishop_term<C>(s, sq, t, f);
+        case ROOK:
+            return rook_term<C>(s, sq, t, f);
+        case QUEEN:
+            return queen_term<C>(s, sq, t, f);
+        default:
+            return 0;  // kings are scored by king_safety
     }
 }
 
@@ -210,7 +229,8 @@ template <int K>
 int king_danger(EvalScan& s, int scale) {
     constexpr int E = K ^ 1;
     constexpr int own_pawn = PAWN | K, enemy_pawn = PAWN | E;
-    constexpr int fwd = forward<K>(), anti_step = fwd > 0 ? 15 : -15, diag_step = fwd > 0 ? 17 : -17;
+    constexpr int fwd = forward<K>(), anti_step = fwd > 0 ? 15 : -15,
+                  diag_step = fwd > 0 ? 17 : -17;
     const int king = king_square[K];
     const int kf = file_of(king);
     // The shelter centre keeps off the edge and off the c- and f-files.
@@ -268,7 +288,9 @@ int piece_terms(EvalScan& s) {
 
 int king_safety(EvalScan& s) {
     int score = 0;
-    if (const int scale = king_danger_scale(piece_material[WHITE])) score += king_danger<BLACK>(s, scale);
-    if (const int scale = king_danger_scale(piece_material[BLACK])) score -= king_danger<WHITE>(s, scale);
+    if (const int scale = king_danger_scale(piece_material[WHITE]))
+        score += king_danger<BLACK>(s, scale);
+    if (const int scale = king_danger_scale(piece_material[BLACK]))
+        score -= king_danger<WHITE>(s, scale);
     return score;
 }

@@ -16,8 +16,12 @@ constexpr int rook_row_value[8] = {1, 2, 0, 0, 0, 0, 3, 3};
 constexpr int rook_file_value[8] = {-1, -1, 5, 6, 6, 5, -1, -1};
 
 // j is the row in Black's frame (0 = Black's back rank), m the file.
-constexpr bool is(int j, int m, int row, int file) { return j == row && m == file; }
-constexpr int flag(bool c) { return c ? 1 : 0; }
+constexpr bool is(int j, int m, int row, int file) {
+    return j == row && m == file;
+}
+constexpr int flag(bool c) {
+    return c ? 1 : 0;
+}
 
 int pawn_value(int j, int m) {
     const bool rim = m == 0 || m == 7;
@@ -32,14 +36,12 @@ int pawn_value(int j, int m) {
 }
 
 int knight_value(int j, int m) {
-    const int near = is(j, m, 0, 0) || is(j, m, 0, 7) ? 2
-                     : is(j, m, 0, 1) || is(j, m, 0, 6) || is(j, m, 1, 0) || is(j, m, 1, 7)
-                         ? 1
-                         : 0;
-    const int far = is(j, m, 7, 0) || is(j, m, 7, 7) ? 2
-                    : is(j, m, 7, 1) || is(j, m, 7, 6) || is(j, m, 6, 0) || is(j, m, 6, 7)
-                        ? 1
-                        : 0;
+    const int near = is(j, m, 0, 0) || is(j, m, 0, 7)                                       ? 2
+                     : is(j, m, 0, 1) || is(j, m, 0, 6) || is(j, m, 1, 0) || is(j, m, 1, 7) ? 1
+                                                                                            : 0;
+    const int far = is(j, m, 7, 0) || is(j, m, 7, 7)                                       ? 2
+                    : is(j, m, 7, 1) || is(j, m, 7, 6) || is(j, m, 6, 0) || is(j, m, 6, 7) ? 1
+                                                                                           : 0;
     return (j == 0 ? -11 : 0) + outpost_black[8 * j + m] / 3 +
            8 * flag(m >= 2 && m <= 5 && j >= 2 && j <= 6) +
            5 * flag(m >= 1 && m <= 6 && j >= 2 && j <= 6) + flag(is(j, m, 1, 3)) +
@@ -47,7 +49,9 @@ int knight_value(int j, int m) {
            2 * far;
 }
 
-int king_value(int j, int m) { return king_row_value[j] + king_file_value[m]; }
+int king_value(int j, int m) {
+    return king_row_value[j] + king_file_value[m];
+}
 
 int bishop_value(int j, int m) {
     const int long_diagonal = std::min(std::abs(8 - j - m), std::abs(m - j + 1));
@@ -56,7 +60,9 @@ int bishop_value(int j, int m) {
            4 * flag(long_diagonal < 3) + flag(is(j, m, 1, 6));
 }
 
-int rook_value(int j, int m) { return rook_row_value[j] + rook_file_value[m]; }
+int rook_value(int j, int m) {
+    return rook_row_value[j] + rook_file_value[m];
+}
 
 int queen_value(int j, int m) {
     return (bishop_value(j, m) + rook_value(j, m)) / 2 - 4 * flag(j == 0) +

@@ -15,7 +15,9 @@ void penalty_line(const char* label, const int v[2]) {
     std::printf("\t%s\t%d\t\t%d\t\t%d\n", label, -v[WHITE], -v[BLACK], v[BLACK] - v[WHITE]);
 }
 
-void clear(int v[2]) { v[0] = v[1] = 0; }
+void clear(int v[2]) {
+    v[0] = v[1] = 0;
+}
 
 }  // namespace
 
@@ -26,8 +28,9 @@ void show_eval() {
     clear(r.shield), clear(r.attack), clear(r.king_danger), clear(r.passers);
     evaluate(-10001, 10001);
 
-    std::printf("\t\tWHITE\t\tBLACK\t\tDIFF\n"
-                "============================================================\n");
+    std::printf(
+        "\t\tWHITE\t\tBLACK\t\tDIFF\n"
+        "============================================================\n");
     std::printf("Material:\n\n");
     line("Raw", r.raw);
     std::printf("\n");
@@ -56,7 +59,8 @@ void show_pst() {
     constexpr int white_rows[7] = {3, 5, 7, 9, 11, 13, 15};
     for (int code : white_rows) {
         for (int row = 0; row < 8; ++row) {
-            for (int file = 0; file < 8; ++file) std::printf("%5d", pst[code][square_of(row, file)]);
+            for (int file = 0; file < 8; ++file)
+                std::printf("%5d", pst[code][square_of(row, file)]);
             std::printf(row < 7 ? "\n" : "\n\n");
         }
     }

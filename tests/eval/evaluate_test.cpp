@@ -17,8 +17,8 @@ TEST(Evaluate, KnownValues) {
     } cases[] = {
         {"start, White to move", START_FEN, 0},
         {"start, Black to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -", 0},
-        {"after 1. e4, Black to move",
-         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", -44},
+        {"after 1. e4, Black to move", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
+         -44},
         {"after 1. e4 with White to move", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -",
          44},
         {"king and two knights against king is final", "4k3/8/8/8/8/8/8/1NN1K3 w - -", 0},
