@@ -27,14 +27,14 @@ constexpr size_t COMPACT_AT = 65536;  // consumed bytes kept before the buffer i
 
 std::string input_buffer;
 size_t input_head = 0;  // start of the unread part of input_buffer
-bool input_closed = false;
 
 size_t bytes_waiting() {
     return input_buffer.size() - input_head;
 }
 
-// Blocks for more input. Replies must reach the front end before we wait on it.
-void fill_input() {
+// Blocks for more input; false at the end of input. Replies must reach the front end before
+// we wait on it.
+bool fill_input() {
     std::fflush(stdout);
     if (input_head >= COMPACT_AT || input_head == input_buffer.size()) {
         input_buffer.erase(0, input_head);
@@ -45,11 +45,10 @@ void fill_input() {
         ssize_t n = read(0, chunk, sizeof chunk);
         if (n > 0) {
             input_buffer.append(chunk, size_t(n));
-            return;
+            return true;
         }
         if (n < 0 && errno == EINTR) continue;
-        input_closed = true;
-        return;
+        return false;
     }
 }
 
@@ -63,7 +62,6 @@ int64_t _tick() {
 // pipe test are the same poll here; a closed or broken input counts as input.
 int Bioskey() {
     if (bytes_waiting() > 0) return int(std::min<size_t>(bytes_waiting(), INT_MAX));
-    if (input_closed) return 1;
     pollfd p{0, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return 0;
     return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
@@ -78,20 +76,18 @@ bool read_line(std::string& out) {
             input_head = end + 1;
             return true;
         }
-        if (input_closed) {
+        scanned = bytes_waiting();
+        if (!fill_input()) {
             if (bytes_waiting() == 0) return false;
             // The last line may lack its line break.
             out.assign(input_buffer, input_head);
             input_head = input_buffer.size();
             return true;
         }
-        scanned = bytes_waiting();
-        fill_input();
     }
 }
 
 void console_pause() {
     if (!isatty(0)) return;
-    if (bytes_waiting() == 0 && !input_closed) fill_input();
-    if (bytes_waiting() > 0) ++input_head;
+    if (bytes_waiting() > 0 || fill_input()) ++input_head;
 }

@@ -45,6 +45,12 @@ void echo_arguments(int argc, char** argv) {
     std::printf("%s\n", line.c_str());
 }
 
+// Whatever was built so far is released before the program ends.
+int failed_startup() {
+    shutdown_engine();
+    return 1;
+}
+
 }  // namespace
 
 int size_table(int mb, int (*resize)(int), const char* what) {
@@ -65,8 +71,9 @@ int startup(int argc, char** argv) {
     int hash_mb = int(hash_entries);
     int ecache_mb = int(ecache_entries);
     read_settings(hash_mb, ecache_mb);
-    if (!size_table(hash_mb, resize_hash_table, "hash table")) return 1;
-    if (!size_table(ecache_mb, resize_eval_cache, "evaluation cache")) return 1;
+    if (!size_table(hash_mb, resize_hash_table, "hash table") ||
+        !size_table(ecache_mb, resize_eval_cache, "evaluation cache"))
+        return failed_startup();
 
     std::srand(unsigned(std::time(nullptr)));
     init_zobrist();
@@ -77,12 +84,12 @@ int startup(int argc, char** argv) {
     debug_log = std::fopen("debug.log", "a");
     if (!debug_log) {
         std::printf("Cannot open %s\n", "debug.log");
-        return 1;
+        return failed_startup();
     }
     blunder_log = std::fopen("blunders.epd", "a");
     if (!blunder_log) {
         std::printf("Cannot open blunders.epd \n");
-        return 1;
+        return failed_startup();
     }
     std::fprintf(debug_log, "\n------New Instance-----\n");
     std::fputs(debug_log_columns, debug_log);
@@ -97,4 +104,6 @@ void shutdown_engine() {
     debug_log = blunder_log = nullptr;
     hash_table.reset();
     eval_cache.reset();
+    // Nothing of the game state is left on the heap when the program ends.
+    std::string().swap(opponent_name);
 }

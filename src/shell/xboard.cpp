@@ -287,6 +287,8 @@ int cmd_display(const Command&) {
 int cmd_setboard(const Command& c) {
     std::string fen = c.line.size() > 9 ? c.line.substr(9) : "";
     if (!setup(fen.c_str())) {
+        // setup has named the fault without ending the line.
+        std::printf("\n");
         reply_error("illegal position", fen);
         return 1;
     }
