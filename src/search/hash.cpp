@@ -2,6 +2,7 @@
 // rules, and its age. Owns hash_table, hash_entries and hash_age.
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <new>
 
 #include "search/search.h"
@@ -57,7 +58,15 @@ int64_t hash_entries_for_mb(int mb) {
     return n;
 }
 
+// Frees the table before the static destructors run, so that no second definition of the
+// global that the link may still carry can free it again.
+void release_at_exit() {
+    static const int registered = std::atexit([] { hash_table.reset(); });
+    (void)registered;
+}
+
 int resize_hash_table(int mb) {
+    release_at_exit();
     int64_t n = hash_entries_for_mb(mb);
     std::unique_ptr<HashEntry[]> fresh(new (std::nothrow) HashEntry[size_t(n)]);
     if (!fresh) return 0;
