@@ -1,0 +1,52 @@
+// Helpers for tests of the console tools: a throw-away copy of the engine's folders, where
+// DIR/run is the working directory (book, logs) and DIR/tests holds suites, and a capture of
+// what a call prints on standard output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+class ScratchDir {
+public:
+    ScratchDir() : old_cwd_(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::create_directories(root_ / "tests");
+        std::filesystem::current_path(root_ / "run");
+    }
+    ~ScratchDir() {
+        std::filesystem::current_path(old_cwd_);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // Writes a file relative to DIR/run (so a suite is "../tests/NAME.epd").
+    void write(const std::string& relative, const std::string& text) const {
+        std::ofstream(root_ / "run" / relative, std::ios::binary) << text;
+    }
+    std::filesystem::path run() const { return root_ / "run"; }
+
+private:
+    std::filesystem::path old_cwd_;
+    std::filesystem::path root_;
+};
+
+// Everything fn prints on standard output.
+template <class Fn>
+std::string capture_stdout(Fn fn) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    fn();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
