@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "search/search.h"
@@ -69,18 +68,6 @@ void mark_and_unwind(const UndoRecord* start) {
 // The standard generator's range differs between libraries; the threshold assumes 0..32767.
 int book_random() { return std::rand() & 32767; }
 
-// Neighbour-swap passes, highest score first, until a pass swaps nothing.
-void sort_root_by_score() {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (Move* m = list_start[1]; m + 1 < list_start[2]; ++m)
-            if (m[0].score < m[1].score) {
-                std::swap(m[0], m[1]);
-                swapped = true;
-            }
-    }
-}
-
 struct BookCandidate {
     uint32_t move;
     int score;
@@ -106,7 +93,7 @@ void readbook() {
 
 uint32_t book_choice() {
     if (plies_played() >= BOOK_PLY_LIMIT) return 0;
-    sort_root_by_score();
+    sort_moves_by_score(1);
     std::vector<BookCandidate> candidates;
     std::printf("( ");
     for (const Move* m = list_start[1]; m < list_start[2]; ++m) {

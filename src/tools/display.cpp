@@ -1,6 +1,7 @@
 // Console dumps for a person at the keyboard: the board, the move list in picking order, the
 // history counters of the side to move and the number of used transposition-table entries.
 #include <cstdio>
+#include <utility>
 
 #include "search/search.h"
 #include "shell/shell.h"
@@ -44,6 +45,18 @@ void printmoves() {
         std::printf("=%d\t", hget(move_word(*slot)) + slot->score);
     }
     std::printf("\n");
+}
+
+// Neighbour-swap passes until a pass swaps nothing: stable, so equal scores keep their order.
+void sort_moves_by_score(int at_ply) {
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (Move* m = list_start[at_ply]; m + 1 < list_start[at_ply + 1]; ++m)
+            if (m[0].score < m[1].score) {
+                std::swap(m[0], m[1]);
+                swapped = true;
+            }
+    }
 }
 
 void histograph() {

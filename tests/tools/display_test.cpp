@@ -1,6 +1,7 @@
 // The console dumps: the board, the move list, the history board and the table tally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,4 +85,18 @@ TEST(Tallyhash, EmptyAfterSetupAndCountsUsedEntries) {
     hash_table[3].check = 1;
     hash_table[hash_entries - 1].check = 0xffffffffu;
     EXPECT_EQ(tallyhash(), 2);
+}
+
+TEST(SortMoves, HighestScoreFirstKeepingEqualScoresInOrder) {
+    engine_init("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    std::vector<Move> before(list_start[1], list_start[2]);
+    sort_moves_by_score(1);
+    std::vector<Move> after(list_start[1], list_start[2]);
+    ASSERT_EQ(after.size(), before.size());
+    std::stable_sort(before.begin(), before.end(),
+                     [](const Move& a, const Move& b) { return a.score > b.score; });
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(move_word(after[i]), move_word(before[i]));
+    }
 }
