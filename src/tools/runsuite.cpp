@@ -109,11 +109,8 @@ void runsuite(const char* name, int time_ms, int depth) {
     char line[SUITE_LINE_BYTES];
     while (std::fgets(line, sizeof line, suite) != nullptr) {
         if (line_is_skipped(line)) continue;
-        // A rejected line would leave the previous position in place and count it twice.
-        if (!setup(line)) {
-            std::printf("Error (bad position): %s", line);
-            continue;
-        }
+        // setup reports a line it rejects; running on would count the previous position twice.
+        if (!setup(line)) continue;
         std::printf("%d %d %ld\n", totals.count, totals.side_balance, totals.score_sum);
         std::printf("%s\n", line);
         const int mover = side;
