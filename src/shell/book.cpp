@@ -18,7 +18,9 @@ constexpr int MOVE_CHARS = 5;          // four characters and one separator
 constexpr int PICK_THRESHOLD = 3276;   // out of 32768: just under one in ten per pass
 
 // A marked position: the entry's check matches and every bit of info is clear.
-bool entry_is_book(const HashEntry* e) { return e != nullptr && e->info == 0; }
+bool entry_is_book(const HashEntry* e) {
+    return e != nullptr && e->info == 0;
+}
 
 // The first move of the current ply's list with the squares named by text.
 const Move* move_with_squares(const char* text) {
@@ -66,7 +68,9 @@ void mark_and_unwind(const UndoRecord* start) {
 }
 
 // The standard generator's range differs between libraries; the threshold assumes 0..32767.
-int book_random() { return std::rand() & 32767; }
+int book_random() {
+    return std::rand() & 32767;
+}
 
 struct BookCandidate {
     uint32_t move;

@@ -32,15 +32,14 @@ bool suite_name_is_valid(const char* name) {
 }
 
 bool line_is_skipped(const char* line) {
-    return line[0] == '#' || line[0] == ' ' || line[0] == '\n' || line[0] == '\r' ||
-           line[0] == 0;
+    return line[0] == '#' || line[0] == ' ' || line[0] == '\n' || line[0] == '\r' || line[0] == 0;
 }
 
 struct SuiteTotals {
     int count = 0;
     int side_balance = 0;
     long score_sum = 0;
-    long node_total = 1;    // both start at 1 so the speed figure never divides by zero
+    long node_total = 1;  // both start at 1 so the speed figure never divides by zero
     long second_total = 1;
     float depth_sum = 0, selective_sum = 0, quiescence_sum = 0, ebf_sum = 0;
 };
@@ -62,7 +61,9 @@ int run_position(const char* line, int time_ms, int depth, SuiteTotals& totals) 
 }
 
 // An empty suite has no averages; it reports them as 0.0.
-float average(float sum, int count) { return count == 0 ? 0.0f : sum / float(count); }
+float average(float sum, int count) {
+    return count == 0 ? 0.0f : sum / float(count);
+}
 
 void report(const char* path, std::time_t start, const SuiteTotals& t) {
     const float depth = average(t.depth_sum, t.count);

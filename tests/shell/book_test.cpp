@@ -89,8 +89,7 @@ TEST(Book, MarksEveryReachedPositionButTheStart) {
         {"moves without separators: only the first", "e2e4e7e5\n", 1},
         {"the line ends at a non-move", "d2d4 d7d5 1-0 c2c4\n", 2},
         {"lines may start with a letter past h", "xyz e2e4\n", 0},
-        {"castling written as the king's move",
-         "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 g8f6\n", 8},
+        {"castling written as the king's move", "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 g8f6\n", 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

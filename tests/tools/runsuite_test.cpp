@@ -85,6 +85,7 @@ TEST(RunSuite, DepthZeroLogsEachValueAndSumsFromWhitesView) {
     const std::string black_line = std::string(BLACK_FEN) + " bm e6;\n";
     dir.write("../tests/pair.epd", "# two positions\n" + white_line + "\n" + black_line);
     LogCapture log;
+    QuietInput no_input;
     const std::string out = capture_stdout([] { runsuite("pair", 0, 0); });
 
     const long sum = long(white_value) - long(black_value);
@@ -107,14 +108,30 @@ TEST(RunSuite, DepthZeroLogsEachValueAndSumsFromWhitesView) {
         << out;
 }
 
+TEST(RunSuite, WaitingInputEndsTheRunAfterThePosition) {
+    engine_init();
+    ScratchDir dir;
+    dir.write("../tests/three.epd",
+              std::string(WHITE_FEN) + "\n" + BLACK_FEN + "\n" + WHITE_FEN + "\n");
+    LogCapture log;
+    QuietInput input;
+    input.send("?\n");
+    const std::string out = capture_stdout([] { runsuite("three", 1000, 0); });
+    EXPECT_EQ(out.find("1 1 "), std::string::npos) << out;
+    EXPECT_NE(out.find("Average BF = 0.0\n"), std::string::npos) << out;
+    EXPECT_NE(log.text().find("Total tree size = "), std::string::npos);
+}
+
 TEST(RunSuite, EmptySuiteStillReportsWithZeroAverages) {
     engine_init();
     ScratchDir dir;
     dir.write("../tests/empty.epd", "# nothing to run\n\n");
     LogCapture log;
+    QuietInput no_input;
     const std::string out = capture_stdout([] { runsuite("empty", 1000, 5); });
-    EXPECT_EQ(out, "Avg Depth = 0.0 Avg Selec = 0.0 Avg Quies = 0.0 SUM = 0\n\a\a"
-                   "Average BF = 0.0\n");
+    EXPECT_EQ(out,
+              "Avg Depth = 0.0 Avg Selec = 0.0 Avg Quies = 0.0 SUM = 0\n\a\a"
+              "Average BF = 0.0\n");
     const std::string log_text = log.text();
     EXPECT_NE(log_text.find("Total tree size = 0K KNPS = 0 Avg Depth = 0.0 "), std::string::npos)
         << log_text;

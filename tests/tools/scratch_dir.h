@@ -4,14 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 class ScratchDir {
 public:
@@ -39,6 +38,35 @@ public:
 private:
     std::filesystem::path old_cwd_;
     std::filesystem::path root_;
+};
+
+// Standard input replaced by a pipe that stays open and empty, so the input poll sees nothing
+// waiting (a closed or missing input would count as input and stop a suite run) until the
+// test sends something.
+class QuietInput {
+public:
+    QuietInput() : saved_(dup(0)) {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        dup2(ends[0], 0);
+        close(ends[0]);
+        writer_ = ends[1];
+    }
+    ~QuietInput() {
+        dup2(saved_, 0);
+        close(saved_);
+        if (writer_ >= 0) close(writer_);
+    }
+    // Puts bytes in the pipe, as a front end typing during the run.
+    void send(const std::string& bytes) const {
+        if (write(writer_, bytes.data(), bytes.size()) < 0) return;
+    }
+    QuietInput(const QuietInput&) = delete;
+    QuietInput& operator=(const QuietInput&) = delete;
+
+private:
+    int saved_;
+    int writer_ = -1;
 };
 
 // Everything fn prints on standard output.
