@@ -331,33 +331,33 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
             unmove();
             continue;
         }
-        MoveDepth d{1, 0, 0, 0, 0};
+        // 3. A move into a repeated position scores 0 unsearched.
+        MoveDepth d{1, 0, 0, 0, 0};  // a draw counts as extended, which bars every re-search
         int score = 0;
         int drawn = move_repeats_position();
+        // 4. Check detection for the new node.
+        uint32_t child_flags = 0;
         if (!drawn) {
-            // 4. Does the move give check?
-            uint32_t child_flags = move_gives_check(m) ? IN_CHECK : 0;
+            child_flags = move_gives_check(m) ? IN_CHECK : 0;
             undo_top->node_flags = child_flags;
-            // 5. Fifty-move rule, unless the move gives check (mate would come first).
-            drawn = fifty > FIFTY_MOVE_LIMIT && !child_flags;
-            if (!drawn) {
-                // 6-7. Extensions, pruning and reductions, then the search.
-                d = decide_move_depth(n, m, stage, child_flags != 0);
-                if (d.pruned) {
-                    score = d.score;
-                    unmove();
-                } else {
-                    score = search_move(n, m, d, child_flags, bound == EXACT);
-                }
-            }
         }
-        // 3, 5. A draw scores 0 unsearched, and has no line below it.
+        // 5. Fifty-move rule; a check is searched, since a mate would come first.
+        drawn = drawn || (fifty > FIFTY_MOVE_LIMIT && !child_flags);
         if (drawn) {
             ++nodes;
-            pv_length[ply + 1] = ply + 1;
+            pv_length[ply + 1] = ply + 1;  // no line below a draw; the row may hold a sibling's
             unmove();
+        } else {
+            // 6. Extensions, pruning and reductions.
+            d = decide_move_depth(n, m, stage, child_flags != 0);
+            // 7-8. The search, climbing the re-search ladder; the move is unmade afterwards.
+            if (d.pruned) {
+                score = d.score;
+                unmove();
+            } else {
+                score = search_move(n, m, d, child_flags, bound == EXACT);
+            }
         }
-        // 8. The move is unmade by now.
         if (abort_flag) return 0;
         // 9. Score handling.
         if (score > n.best) {
