@@ -313,9 +313,7 @@ int cmd_bench(const Command&) {
 }
 
 int cmd_list(const Command&) {
-    // Neighbour swaps until none is needed keep equal scores in list order: a stable sort.
-    std::stable_sort(list_start[ply], list_start[ply + 1],
-                     [](const Move& a, const Move& b) { return a.score > b.score; });
+    sort_moves_by_score(ply);
     printmoves();
     return 1;
 }
