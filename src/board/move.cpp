@@ -27,7 +27,7 @@ inline void report_bad_move(const char* what, const Move& m) {
 }
 
 // A type above KING_QUIET: the record is pushed and the squares written, and otherwise the
-// move only passes the side. Kept out of line so the valid moves need no saved registers.
+// move only passes the side. Kept out of line, away from the valid moves.
 [[gnu::cold, gnu::noinline]] void pass_bad_move(const Move* m) {
     report_bad_move("domove", *m);
     side ^= 1;
