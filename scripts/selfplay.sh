@@ -2,11 +2,11 @@
 # One game of the engine against itself, with xboard as the referee on a private headless
 # display. Passes when the game has a result and nobody lost by an illegal move, a false
 # claim or the clock (a crashed engine shows up as a loss on time).
-# Usage: scripts/selfplay.sh [OUT.pgn]    (keeps its scratch folder when the game fails)
+# Usage: [TAVIK_ENGINE=path] scripts/selfplay.sh [OUT.pgn]   (keeps its scratch folder on failure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-engine=$root/build/tavik
+engine=${TAVIK_ENGINE:-$root/build/tavik}
 [ -x "$engine" ] || { echo "selfplay: $engine is missing; build first"; exit 2; }
 
 export PATH=$PATH:/usr/games
