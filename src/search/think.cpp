@@ -64,21 +64,6 @@ int record_check() {
     return check;
 }
 
-// A pawn near promotion is searched a ply deeper (called after the move; side is the opponent).
-int pawn_push_extends(const Move& m) {
-    int mover = side ^ 1;
-    if (m.piece != (PAWN | mover)) return 0;
-    int rank = 8 - row_of(m.to);
-    int relative_rank = mover == WHITE ? rank : 9 - rank;
-    if (relative_rank == 7) return 1;
-    if (relative_rank != 6 || piece_material[side] >= 15) return 0;
-    int ahead = mover == WHITE ? -16 : 16;
-    int enemy_pawn = PAWN | side;
-    int front = m.to + ahead;
-    return board[front] != enemy_pawn && board[front - 1] != enemy_pawn &&
-           board[front + 1] != enemy_pawn;
-}
-
 int search_child(int depth, int alpha, int beta, int node_type) {
     if (depth <= 0) return squies(alpha, beta);
     return full_search(depth, alpha, beta, node_type, NULL_OK);
@@ -119,9 +104,7 @@ int resume_from_table(RootState& st) {
     if (!hash_move) return START_DEPTH;
     int d = entry_depth(*e);
     int bound = entry_bound(*e);
-    int score = e->score;
-    if (score > MATE_BOUND) score -= ply;
-    if (score < -MATE_BOUND) score += ply;
+    int score = score_from_table(e->score);
     hash_move->score = KEY_HASH_MOVE + d - (bound == EXACT ? 0 : 1);
     st.last_bound = bound;
     int start = START_DEPTH;
@@ -206,7 +189,7 @@ void print_thinking(RootState& st, int score) {
 
 // One root move after it has been made: the check flag, the extension and the window.
 int search_root_move(RootState& st, const Move& m, int alpha, int best) {
-    int extension = record_check() || pawn_push_extends(m);
+    int extension = record_check() || pawn_extends(m);
     int depth = iteration_depth + extension - 1;
     int score;
     if (alpha == root_alpha) {
@@ -226,12 +209,6 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
     }
     st.last_search_value = score;
     return score;
-}
-
-void rescale_history(int divisor) {
-    int* h = &history[side][0][0];
-#pragma omp parallel for schedule(static)
-    for (int i = 0; i < 4096; ++i) h[i] = int(unsigned(h[i]) / unsigned(divisor));
 }
 
 void count_branching(RootState& st) {
@@ -349,7 +326,7 @@ enum class Outcome { NEXT, STOP };
 // The exact-iteration steps: the stop rules, then the window for the next depth.
 Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int count_above) {
     if (abort_flag && trend(alpha) > -3 && st.trade_flag == 0) return Outcome::STOP;
-    if (iteration_depth >= 2) rescale_history(iteration_depth);
+    if (iteration_depth >= 2) divide_history(side, unsigned(iteration_depth));
     count_branching(st);
     bool steady = trend(alpha) > -2 && st.trade_flag == 0;
     if (st.elapsed > st.budget && steady && st.reserve > 0) {
