@@ -37,6 +37,10 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "selfplay: Xvfb did not start"; keep=1; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
 
+# Between its short parallel loops libgomp's workers spin by default; with two engines on a
+# loaded machine the spinning starves the searching threads and turns 10 ms budgets into
+# 100 ms. Sleeping workers keep the clocks honest. Override by setting OMP_WAIT_POLICY.
+export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
 # 40 moves in 20 s; a game still open after 80 moves is called a draw to bound the run.
 status=0
 HOME=$work/home timeout 170 xboard -noGUI \
@@ -55,5 +59,5 @@ case "$result" in 1-0|0-1|1/2-1/2) ;; *) fail "no result (\"$result\")" ;; esac
 if grep -qi -e 'illegal' -e 'on time' -e 'forfeit' -e 'false .*claim' "$pgn"; then
   fail "the game ended badly: $(grep -io -e '{[^}]*}' "$pgn" | tail -1)"
 fi
-moves=$(grep -o '[0-9]\+\.' "$pgn" | tail -1)
+moves=$(tr '\n' ' ' <"$pgn" | sed 's/{[^}]*}//g' | grep -oE '[0-9]+\.' | tail -1 | tr -d .)
 echo "selfplay: $result after ${moves:-0} moves: $(grep -o '{[^}]*}' "$pgn" | tail -1)"
