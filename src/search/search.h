@@ -58,7 +58,7 @@ void store(int bound, int depth, int score, uint32_t move, uint32_t flags);
 void freshen(HashEntry* e);
 void clearhash();
 
-// Result of a probe at a node.
+// Result of a probe at a node. A hit also merges the entry's flag byte into the node's flags.
 struct ProbeResult {
     int cutoff;          // 1: the node returns score
     int score;
@@ -130,6 +130,7 @@ struct MoveDepth {
     int pruned;     // scored `score` without a search
     int score;
 };
+// The node's score estimate for futility pruning; 0 above depth 3, where it is not used.
 int futility_base_for(int depth);
 // These three are called after the move is made: side is the opponent of the mover.
 int big_potential_move(const Move& m);

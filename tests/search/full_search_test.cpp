@@ -169,3 +169,35 @@ TEST(PrincipalSearch, MoveReachingFiftyWithoutCheckIsADraw) {
         EXPECT_EQ(full_search(3, -INF_SCORE, INF_SCORE, PV_NODE, NULL_OK), r.score);
     }
 }
+
+TEST(PrincipalSearch, NullMoveCutoffReturnsBetaAndStoresNoMove) {
+    const struct {
+        const char* name;
+        int depth, beta, cut;
+    } rows[] = {
+        {"depth 3: quiescence test, confirmed by one ply", 3, -1000, 1},
+        {"depth 4: reduced search", 4, -1000, 1},
+        {"beta out of reach: no cut", 3, 9000, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        search_init("4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -");
+        mark_check();
+        int score = full_search(r.depth, r.beta - 1, r.beta, CUT_NODE, NULL_OK);
+        EXPECT_EQ(search_stats.cut_null, r.cut);
+        HashEntry* e = find_entry();
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(entry_flags(*e) & NULL_TRIED, 0u);
+        if (r.cut) {
+            EXPECT_EQ(score, r.beta);
+            EXPECT_EQ(entry_bound(*e), LOWER_BOUND);
+            EXPECT_EQ(e->move, 0u);
+            EXPECT_EQ(entry_depth(*e), r.depth);
+        }
+        // Without the permission no null move is tried.
+        search_init("4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -");
+        mark_check();
+        full_search(r.depth, r.beta - 1, r.beta, CUT_NODE, 0);
+        EXPECT_EQ(search_stats.cut_null, 0);
+    }
+}
