@@ -19,10 +19,15 @@ int64_t ms_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// Without a book every answer is searched.
+struct BooklessDir : RunDir {
+    BooklessDir() { write_file("obook.txt", "# no book\n"); }
+};
+
 // An engine in protocol mode, past the feature line.
 class Play : public testing::Test {
 protected:
-    RunDir dir;
+    BooklessDir dir;
     EngineProcess engine{dir.path()};
 
     void SetUp() override {
@@ -106,7 +111,7 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        RunDir dir;
+        BooklessDir dir;
         EngineProcess engine(dir.path());
         engine.send("xboard");
         engine.send("protover 2");
@@ -220,6 +225,21 @@ TEST_F(Play, PondersAfterItsMoveAndAnswersTheNext) {
     engine.send("d2d3");  // legal whatever Black answered
     std::string move = expect("move ");
     EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+}
+
+TEST(PlayBook, BookMoveIsPlayedWithoutSearchOrPondering) {
+    RunDir dir;  // the shipped book knows 1 e4
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("protover 2");
+    engine.send("new");
+    engine.send("hard");
+    engine.send("e2e4");
+    engine.send("ping 1");
+    std::string line, said;
+    while (engine.read_line(line, ANSWER_MS) && line != "pong 1") said += line + "\n";
+    EXPECT_NE(said.find("move "), std::string::npos) << said;
+    EXPECT_EQ(said.find("move="), std::string::npos) << said;
 }
 
 TEST_F(Play, AnalyzeRunsUntilInputArrives) {
