@@ -201,3 +201,25 @@ TEST(PrincipalSearch, NullMoveCutoffReturnsBetaAndStoresNoMove) {
         EXPECT_EQ(search_stats.cut_null, 0);
     }
 }
+
+TEST(PrincipalSearch, PrincipalVariationStartsWithTheWinningMove) {
+    const struct {
+        const char* name;
+        const char* fen;
+        int from, to;
+    } cases[] = {
+        {"hanging queen", "4k3/8/8/3q4/8/2N5/8/4K3 w - -", square_of(5, 2), square_of(3, 3)},
+        {"fork of king and rook", "r3k3/8/8/1N6/8/8/8/4K3 w - -", square_of(3, 1), square_of(1, 2)},
+        {"black forks king and rook", "4k3/8/8/8/3n4/8/8/R3K3 b - -", square_of(4, 3),
+         square_of(6, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        search_init(c.fen);
+        search_root(5);
+        Move m = word_move(pv[1][1]);
+        EXPECT_EQ(m.from, c.from);
+        EXPECT_EQ(m.to, c.to);
+        EXPECT_GE(pv_length[1], 2);
+    }
+}
