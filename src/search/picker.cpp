@@ -40,7 +40,9 @@ void score_killers(const Picker& p) {
 }  // namespace
 
 int ordering_key(const Move& m) {
-    return type_is_quiet(m.type) ? m.score + hget(move_word(m)) : m.score;
+    if (!type_is_quiet(m.type)) return m.score;
+    // hget without packing the move into a word: this runs once per entry and pick.
+    return m.score + (&history[0][0][0])[hindex(m.piece & 1, m.from, m.to)];
 }
 
 void pick_best(Move* slot) {
