@@ -49,8 +49,10 @@ int diagonal_step(int step) {
     return step == -17 || step == -15 || step == 15 || step == 17;
 }
 
-// Called after the move. Only a king move, or a piece leaving a line to its own king, can expose
-// the king; en passant also empties the captured pawn's square, so it gets the full test.
+}  // namespace
+
+// Only a king move, or a piece leaving a line to its own king, can expose the king; en passant
+// also empties the captured pawn's square, so it gets the full test.
 int move_leaves_king_safe(const Move& m) {
     int mover = side ^ 1;
     if (moves_king(m) || m.type == EN_PASSANT) return !inCheck(mover);
@@ -65,6 +67,8 @@ int move_leaves_king_safe(const Move& m) {
     if (diagonal_step(step)) return kind != BISHOP && kind != QUEEN;
     return kind != ROOK && kind != QUEEN;
 }
+
+namespace {
 
 // Called after the move: the full attack test runs only when a square the move touched lines
 // up with the enemy king.
