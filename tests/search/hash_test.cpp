@@ -55,6 +55,9 @@ TEST_F(Hash, ResizeZeroFillsAndRefusalKeepsTheOldTable) {
     EXPECT_EQ(hash_entries, 131072);
     for (int64_t i = 0; i < hash_entries; ++i)
         ASSERT_EQ(hash_table[i].info | hash_table[i].check, 0u);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer aborts on impossible allocations";
+#endif
     HashEntry* before = hash_table.get();
     EXPECT_EQ(resize_hash_table(INT_MAX), 0);
     EXPECT_EQ(hash_table.get(), before);
