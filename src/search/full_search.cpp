@@ -9,13 +9,13 @@
 namespace {
 
 constexpr int64_t POLL_INTERVAL_NODES = 2048;
-constexpr int RESERVED_SLOTS = 5;       // room for the stored moves tried before generation
-constexpr int NULL_MOVE_DEPTH = 3;      // the null move's child is searched this much shallower
+constexpr int RESERVED_SLOTS = 5;   // room for the stored moves tried before generation
+constexpr int NULL_MOVE_DEPTH = 3;  // the null move's child is searched this much shallower
 constexpr int IID_REDUCTION = 2;
 constexpr int IID_MIN_DEPTH = 3;
-constexpr int IID_MOVE_STAGE = 4;       // handed out at the generation stage
-constexpr int FIFTY_MOVE_LIMIT = 99;    // half-moves; beyond it the game is drawn
-constexpr int MIN_NULL_MATERIAL = 3;    // a lone minor piece risks zugzwang
+constexpr int IID_MOVE_STAGE = 4;     // handed out at the generation stage
+constexpr int FIFTY_MOVE_LIMIT = 99;  // half-moves; beyond it the game is drawn
+constexpr int MIN_NULL_MATERIAL = 3;  // a lone minor piece risks zugzwang
 
 // For two squares on a common line, the unit step from a towards b, indexed by a - b.
 struct RayStep {
@@ -41,12 +41,18 @@ int poll_says_stop() {
     return abort_flag;
 }
 
-int moves_king(const Move& m) { return (m.piece & ~1) == KING; }
+int moves_king(const Move& m) {
+    return (m.piece & ~1) == KING;
+}
 
-int diagonal_step(int step) { return step == -17 || step == -15 || step == 15 || step == 17; }
+int diagonal_step(int step) {
+    return step == -17 || step == -15 || step == 15 || step == 17;
+}
 
-// Called after the move. Only a king move, or a piece leaving a line to its own king, can expose
-// the king; en passant also empties the captured pawn's square, so it gets the full test.
+}  // namespace
+
+// Only a king move, or a piece leaving a line to its own king, can expose the king; en passant
+// also empties the captured pawn's square, so it gets the full test.
 int move_leaves_king_safe(const Move& m) {
     int mover = side ^ 1;
     if (moves_king(m) || m.type == EN_PASSANT) return !inCheck(mover);
@@ -61,6 +67,8 @@ int move_leaves_king_safe(const Move& m) {
     if (diagonal_step(step)) return kind != BISHOP && kind != QUEEN;
     return kind != ROOK && kind != QUEEN;
 }
+
+namespace {
 
 // Called after the move: the full attack test runs only when a square the move touched lines
 // up with the enemy king.
@@ -174,7 +182,8 @@ uint32_t iid_move(const NodeState& n) {
     int v = full_search(n.depth - IID_REDUCTION, n.alpha, n.beta, n.node_type, IID_CALL);
     if (abort_flag) return 0;
     // A fail-high records no line; an open window does.
-    if (v >= n.beta) full_search(n.depth - IID_REDUCTION, n.alpha, INF_SCORE, n.node_type, IID_CALL);
+    if (v >= n.beta)
+        full_search(n.depth - IID_REDUCTION, n.alpha, INF_SCORE, n.node_type, IID_CALL);
     if (abort_flag) return 0;
     uint32_t m = pv[ply][ply];
     pv_length[ply] = ply;  // this node's own line is still empty
@@ -207,7 +216,8 @@ int child_search(int nd, int alpha, int beta, int node_type) {
 // Full window until a move has raised alpha; after that a null window first.
 int search_child(const NodeState& n, const MoveDepth& d, int alpha_raised) {
     int nd = n.depth + d.extension - d.reduction;
-    if (!alpha_raised || n.beta == n.alpha + 1) return child_search(nd, n.alpha, n.beta, -n.node_type);
+    if (!alpha_raised || n.beta == n.alpha + 1)
+        return child_search(nd, n.alpha, n.beta, -n.node_type);
     int score = child_search(nd, n.alpha, n.alpha + 1, CUT_NODE);
     if (!abort_flag && score > n.alpha && score < n.beta)
         score = child_search(nd, n.alpha, n.beta, PV_NODE);

@@ -114,6 +114,9 @@ bool move_to_front(Move* slot, uint32_t move);
 bool set_move_score(Move* slot, uint32_t move, int value);
 int ordering_key(const Move& m);
 
+// Called after a move that was made outside check: 1 unless it left the mover's king attacked.
+int move_leaves_king_safe(const Move& m);
+
 // What the depth rules of one move read about its node.
 struct NodeState {
     int depth, alpha, beta, node_type;

@@ -3,7 +3,9 @@
 
 namespace {
 
-int stand_pat() { return evaluate(-INF_SCORE, INF_SCORE); }
+int stand_pat() {
+    return evaluate(-INF_SCORE, INF_SCORE);
+}
 
 }  // namespace
 
