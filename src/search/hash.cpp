@@ -57,6 +57,13 @@ void credit_hash_move(uint32_t move, int depth) {
     record_killer(move);
 }
 
+// Frees the table before the static destructors run, so that no second definition of the
+// global that the link may still carry can free it again.
+void release_at_exit() {
+    static const int registered = std::atexit([] { hash_table.reset(); });
+    (void)registered;
+}
+
 }  // namespace
 
 int64_t hash_entries_for_mb(int mb) {
@@ -64,13 +71,6 @@ int64_t hash_entries_for_mb(int mb) {
     int64_t n = 2;
     while (n < wanted) n *= 2;
     return n;
-}
-
-// Frees the table before the static destructors run, so that no second definition of the
-// global that the link may still carry can free it again.
-void release_at_exit() {
-    static const int registered = std::atexit([] { hash_table.reset(); });
-    (void)registered;
 }
 
 int resize_hash_table(int mb) {
