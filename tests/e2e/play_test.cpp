@@ -71,8 +71,8 @@ struct Allotment {
 Allotment read_allotment(const std::string& line) {
     Allotment a;
     int move_number, depth;
-    std::sscanf(line.c_str(), "move=%d maxtime=%d reserve=%d idepth=%d", &move_number,
-                &a.budget_ms, &a.reserve_ms, &depth);
+    std::sscanf(line.c_str(), "move=%d maxtime=%d reserve=%d idepth=%d", &move_number, &a.budget_ms,
+                &a.reserve_ms, &depth);
     return a;
 }
 

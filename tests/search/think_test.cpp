@@ -40,8 +40,8 @@ TEST_F(Think, StopsEarlyWhenTheMoveIsClear) {
          make_word(KING_QUIET, A1, A1 + 1, WHITE_KING), 3},
         {"mate in one: stops after depth 3", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 63,
          make_word(QUIET, A1, A8, WHITE_ROOK), 3},
-        {"depth limit 2: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1",
-         2, make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK), 3},
+        {"depth limit 2: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", 2,
+         make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK), 3},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -103,7 +103,8 @@ TEST_F(Think, ResumesAtTheDepthStoredForTheRoot) {
 }
 
 TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
-    const char* fens[] = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    const char* fens[] = {START_FEN,
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"};
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
