@@ -59,12 +59,13 @@ void domove(const Move* m) {
     u->key_hi = hash_hi;
     u->move = move_word(*m);
     u->captured = cap;
+    // Written between the record's fields, the squares keep the compiler from packing the
+    // counters through vector registers.
+    board[to] = piece;
+    board[from] = EMPTY;
     u->fifty = fifty;
     u->ep_square = ep_square;
     u->castle = castle;
-
-    board[to] = piece;
-    board[from] = EMPTY;
 
     // The change of the key; the castling and en-passant terms follow the switch.
     uint64_t key;
