@@ -237,6 +237,7 @@ ScanResult scan(Move* p) {
                 std::printf("error in gen()");
             continue;
         }
+        if ((code & 1) != S) continue;
         Move* first = p;
         p = piece_moves<S, CAPTURES>(p, sq, code);
         if (CAPTURES && p != first && captures_king(first, p)) return {p, 1};
