@@ -117,6 +117,4 @@ void shutdown_engine() {
     debug_log = blunder_log = nullptr;
     hash_table.reset();
     eval_cache.reset();
-    // Nothing of the game state is left on the heap when the program ends.
-    std::string().swap(opponent_name);
 }
