@@ -1,0 +1,244 @@
+// Loading a position from FEN or EPD text, and the position key computed from scratch.
+// The whole text is read into a candidate and checked before anything global changes.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr const char* PLACEMENT_ERROR = "error in fen: placement";
+constexpr const char* SIDE_ERROR = "error in fen: no stm";
+constexpr const char* CASTLE_ERROR = "error in fen: castle rights";
+constexpr const char* EP_ERROR = "error in fen: ep sq";
+
+struct Candidate {
+    int squares[64];  // by sq64
+    int side;
+    int castle;
+    int ep_square;
+    int piece_count[16];
+    int piece_material[2];
+    int king_square[2];
+};
+
+// The en-passant field is "-" or a file letter followed by a rank digit.
+enum EpField { EP_NONE, EP_FILE, EP_DONE };
+
+struct Reader {
+    Candidate c{};
+    int field = 1;
+    int row = 0, file = 0;
+    EpField ep = EP_NONE;
+
+    const char* placement(char ch) {
+        if (ch == '/') {
+            if (++row > 7) return PLACEMENT_ERROR;
+            file = 0;
+            return nullptr;
+        }
+        if (ch >= '1' && ch <= '8') {
+            file += ch - '0';
+            return file > 8 ? PLACEMENT_ERROR : nullptr;
+        }
+        const char* letter = std::strchr(fen_letters + 2, ch);
+        const int code = letter ? int(letter - fen_letters) : 0;
+        if (code == 0 || code == BORDER || code == 9 || file > 7) return PLACEMENT_ERROR;
+        const int sq = square_of(row, file++);
+        c.squares[sq64(sq)] = code;
+        ++c.piece_count[code];
+        c.piece_material[code & 1] += material_weight[code];
+        if ((code & ~1) == KING) c.king_square[code & 1] = sq;
+        return nullptr;
+    }
+
+    const char* side_to_move(char ch) {
+        if (ch != 'w' && ch != 'b') return SIDE_ERROR;
+        c.side = ch == 'w' ? WHITE : BLACK;
+        return nullptr;
+    }
+
+    const char* castling(char ch) {
+        switch (ch) {
+            case '-':
+                c.castle = 0;
+                return nullptr;
+            case 'K':
+                c.castle |= 4;
+                return nullptr;
+            case 'Q':
+                c.castle |= 8;
+                return nullptr;
+            case 'k':
+                c.castle |= 1;
+                return nullptr;
+            case 'q':
+                c.castle |= 2;
+                return nullptr;
+            default:
+                return CASTLE_ERROR;
+        }
+    }
+
+    const char* en_passant(char ch) {
+        if (ep == EP_NONE && ch == '-') {
+            c.ep_square = 0;
+            ep = EP_DONE;
+        } else if (ep == EP_NONE && ch >= 'a' && ch <= 'h') {
+            c.ep_square = square_of(7, ch - 'a');
+            ep = EP_FILE;
+        } else if (ep == EP_FILE && ch >= '1' && ch <= '8') {
+            c.ep_square = square_of(8 - (ch - '0'), file_of(c.ep_square));
+            ep = EP_DONE;
+        } else {
+            return EP_ERROR;
+        }
+        return nullptr;
+    }
+
+    const char* end_of_field() { return field == 4 && ep == EP_FILE ? EP_ERROR : nullptr; }
+
+    // Reading stops at the end of the line; blanks separate fields, semicolons are skipped.
+    const char* read(const char* text) {
+        for (const char* p = text; *p && *p != '\n' && *p != '\r'; ++p) {
+            const char* error = nullptr;
+            if (*p == ' ') {
+                error = end_of_field();
+                ++field;
+            } else if (*p != ';') {
+                switch (field) {
+                    case 1:
+                        error = placement(*p);
+                        break;
+                    case 2:
+                        error = side_to_move(*p);
+                        break;
+                    case 3:
+                        error = castling(*p);
+                        break;
+                    case 4:
+                        error = en_passant(*p);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (error) return error;
+        }
+        return end_of_field();
+    }
+};
+
+const char* placement_fault(const Candidate& c) {
+    if (c.piece_count[BLACK_KING] != 1 || c.piece_count[WHITE_KING] != 1) return PLACEMENT_ERROR;
+    for (int file = 0; file < 8; ++file)
+        if ((c.squares[file] & ~1) == PAWN || (c.squares[56 + file] & ~1) == PAWN)
+            return PLACEMENT_ERROR;
+    return nullptr;
+}
+
+// A right stays only while its king and rook stand on their squares.
+void drop_impossible_rights(Candidate& c) {
+    struct Right {
+        int bit, king_sq, rook_sq, colour;
+    };
+    constexpr Right rights[4] = {
+        {4, E1, H1, WHITE}, {8, E1, A1, WHITE}, {1, E8, H8, BLACK}, {2, E8, A8, BLACK}};
+    for (const Right& r : rights)
+        if (c.squares[sq64(r.king_sq)] != (KING | r.colour) ||
+            c.squares[sq64(r.rook_sq)] != (ROOK | r.colour))
+            c.castle &= ~r.bit;
+}
+
+// An en-passant square stays only if the last move could have been a double push over it.
+void drop_impossible_ep(Candidate& c) {
+    if (c.ep_square == 0) return;
+    const int sq = c.ep_square;
+    const int pusher = c.side ^ 1;
+    const int pawn_sq = sq + (pusher == BLACK ? 16 : -16);
+    const int expected_row = pusher == BLACK ? 2 : 5;
+    if (row_of(sq) != expected_row || c.squares[sq64(sq)] != EMPTY ||
+        c.squares[sq64(pawn_sq)] != (PAWN | pusher))
+        c.ep_square = 0;
+}
+
+Candidate current_position() {
+    Candidate c{};
+    for (int i = 0; i < 64; ++i) c.squares[i] = board[square_of(i / 8, i % 8)];
+    c.side = side;
+    c.castle = castle;
+    c.ep_square = ep_square;
+    std::memcpy(c.piece_count, piece_count, sizeof piece_count);
+    std::memcpy(c.piece_material, piece_material, sizeof piece_material);
+    std::memcpy(c.king_square, king_square, sizeof king_square);
+    return c;
+}
+
+void put_position(const Candidate& c) {
+    for (int i = 0; i < 64; ++i) board[square_of(i / 8, i % 8)] = c.squares[i];
+    side = c.side;
+    castle = c.castle;
+    ep_square = c.ep_square;
+    std::memcpy(piece_count, c.piece_count, sizeof piece_count);
+    std::memcpy(piece_material, c.piece_material, sizeof piece_material);
+    std::memcpy(king_square, c.king_square, sizeof king_square);
+}
+
+int reject(const char* message) {
+    std::printf("%s", message);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int setup(const char* fen) {
+    Reader reader;
+    reader.c.side = side;  // a text without a side field keeps the side to move
+    if (const char* error = reader.read(fen)) return reject(error);
+    Candidate& c = reader.c;
+    if (const char* error = placement_fault(c)) return reject(error);
+    drop_impossible_rights(c);
+    drop_impossible_ep(c);
+
+    // The attack test reads the globals, so the candidate goes in first and out again if the
+    // side that has just moved could have its king taken.
+    const Candidate previous = current_position();
+    put_position(c);
+    if (inCheck(side ^ 1)) {
+        put_position(previous);
+        return reject(PLACEMENT_ERROR);
+    }
+
+    fifty = 0;
+    const uint64_t key = makehashkey();
+    hash_lo = uint32_t(key);
+    hash_hi = uint32_t(key >> 32);
+    undo_top = undo_stack;
+    clear_search_memory();
+    clearhash();
+    clear_eval_cache();
+    ply = 1;
+    undo_top->node_flags = (undo_top->node_flags & 0xfe) | uint32_t(inCheck(side));
+    gen();
+    return 1;
+}
+
+uint64_t makehashkey() {
+    uint32_t lo = 0, hi = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int sq = square_of(row, 0); sq < square_of(row, 8); ++sq) {
+            lo ^= zobrist[board[sq]][sq][0];
+            hi ^= zobrist[board[sq]][sq][1];
+        }
+    }
+    lo ^= zobrist[9][64 + castle][0] ^ zobrist[8][ep_square][0];
+    hi ^= zobrist[9][64 + castle][1] ^ zobrist[8][ep_square][1];
+    if (side == BLACK) {
+        lo = ~lo;
+        hi = ~hi;
+    }
+    return uint64_t(hi) << 32 | lo;
+}

@@ -1,0 +1,225 @@
+// Make and unmake of moves and of the null move. Every update is incremental; unmake copies
+// the key and the irreversible counters back from the undo record.
+#include <cassert>
+#include <cstdio>
+
+#include "board/board.h"
+#include "shell/shell.h"
+
+namespace {
+
+struct Key {
+    uint32_t lo, hi;
+    void toggle(int code, int sq) {
+        lo ^= zobrist[code][sq][0];
+        hi ^= zobrist[code][sq][1];
+    }
+    void move(int code, int from, int to) {
+        toggle(code, from);
+        toggle(code, to);
+    }
+};
+
+inline void report_bad_move(const char* what, const Move& m) {
+    std::printf("\n%s()-ing: ", what);
+    printmv(m);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Castling moves the rook between the corner and the square the king crossed.
+inline int castle_rook_from(int type, int king_from) {
+    return type == CASTLE_K ? king_from + 3 : king_from - 4;
+}
+inline int castle_rook_to(int type, int king_from) {
+    return type == CASTLE_K ? king_from + 1 : king_from - 1;
+}
+
+}  // namespace
+
+void domove(const Move* m) {
+    assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
+    const int type = m->type, from = m->from, to = m->to, piece = m->piece;
+    const int mover = side, opp = mover ^ 1;
+    const int cap = board[to];
+
+    UndoRecord* u = undo_top++;
+    u->key_lo = hash_lo;
+    u->key_hi = hash_hi;
+    u->move = move_word(*m);
+    u->captured = cap;
+    u->fifty = fifty;
+    u->ep_square = ep_square;
+    u->castle = castle;
+
+    board[to] = piece;
+    board[from] = EMPTY;
+    Key key{hash_lo, hash_hi};
+    key.toggle(9, 64 + castle);
+    key.toggle(8, ep_square);
+
+    switch (type) {
+        case CAPTURE:
+        case KING_CAPTURE:
+            piece_material[opp] -= material_weight[cap];
+            --piece_count[cap];
+            key.move(piece, from, to);
+            key.toggle(cap, to);
+            castle &= castle_mask[from] & castle_mask[to];
+            ep_square = 0;
+            fifty = 0;
+            if (type == KING_CAPTURE) king_square[mover] = to;
+            break;
+        case PROMOTION:
+            // Without a victim cap is 0: the zero entries make the capture terms vanish.
+            piece_material[opp] -= material_weight[cap];
+            --piece_count[cap];
+            --piece_count[PAWN | mover];
+            ++piece_count[piece];
+            piece_material[mover] += material_weight[piece];
+            key.toggle(cap, to);
+            key.toggle(PAWN | mover, from);
+            key.toggle(piece, to);
+            castle &= castle_mask[from] & castle_mask[to];
+            ep_square = 0;
+            fifty = 0;
+            break;
+        case EN_PASSANT: {
+            const int victim = ep_square + (mover == WHITE ? 16 : -16);
+            key.move(piece, from, to);
+            key.toggle(board[victim], victim);
+            board[victim] = EMPTY;
+            --piece_count[PAWN | opp];
+            ep_square = 0;
+            fifty = 0;
+            break;
+        }
+        case CASTLE_K:
+        case CASTLE_Q: {
+            const int rook = ROOK | mover;
+            const int rook_from = castle_rook_from(type, from),
+                      rook_to = castle_rook_to(type, from);
+            board[rook_from] = EMPTY;
+            board[rook_to] = rook;
+            key.move(piece, from, to);
+            key.move(rook, rook_from, rook_to);
+            king_square[mover] = to;
+            castle &= mover == WHITE ? 3 : 12;
+            ep_square = 0;
+            fifty = 0;
+            break;
+        }
+        case DOUBLE_PUSH:
+            key.move(piece, from, to);
+            fifty = 0;
+            // Only a double push beside an enemy pawn can be taken en passant; only then it counts.
+            ep_square = board[to - 1] == (PAWN | opp) || board[to + 1] == (PAWN | opp)
+                            ? (from + to) / 2
+                            : 0;
+            break;
+        case QUIET:
+            key.move(piece, from, to);
+            castle &= castle_mask[from] & castle_mask[to];
+            ep_square = 0;
+            fifty = (piece & ~1) == PAWN ? 0 : fifty + 1;
+            break;
+        case KING_QUIET:
+            key.move(piece, from, to);
+            castle &= castle_mask[from] & castle_mask[to];
+            ep_square = 0;
+            king_square[mover] = to;
+            ++fifty;
+            break;
+        default:
+            report_bad_move("domove", *m);
+            break;
+    }
+
+    side = opp;
+    key.toggle(9, 64 + castle);
+    key.toggle(8, ep_square);
+    hash_lo = ~key.lo;
+    hash_hi = ~key.hi;
+    ++ply;
+}
+
+void unmove() {
+    --ply;
+    side ^= 1;
+    const UndoRecord& u = *--undo_top;
+    hash_lo = u.key_lo;
+    hash_hi = u.key_hi;
+    fifty = u.fifty;
+    ep_square = u.ep_square;
+    castle = u.castle;
+
+    const uint32_t w = u.move;
+    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
+    const int mover = side, opp = mover ^ 1;
+    const int cap = u.captured;
+    switch (type) {
+        case CAPTURE:
+        case KING_CAPTURE:
+            board[from] = piece;
+            board[to] = cap;
+            ++piece_count[cap];
+            piece_material[opp] += material_weight[cap];
+            if (type == KING_CAPTURE) king_square[mover] = from;
+            break;
+        case PROMOTION:
+            board[from] = PAWN | mover;
+            board[to] = cap;
+            ++piece_count[cap];
+            ++piece_count[PAWN | mover];
+            --piece_count[piece];
+            piece_material[opp] += material_weight[cap];
+            piece_material[mover] -= material_weight[piece];
+            break;
+        case EN_PASSANT:
+            board[from] = PAWN | mover;
+            board[to] = EMPTY;
+            board[ep_square + (mover == WHITE ? 16 : -16)] = PAWN | opp;
+            ++piece_count[PAWN | opp];
+            break;
+        case CASTLE_K:
+        case CASTLE_Q:
+            board[from] = piece;
+            board[to] = cap;
+            board[castle_rook_to(type, from)] = EMPTY;
+            board[castle_rook_from(type, from)] = ROOK | mover;
+            king_square[mover] = from;
+            break;
+        case DOUBLE_PUSH:
+        case QUIET:
+            board[from] = piece;
+            board[to] = cap;
+            break;
+        case KING_QUIET:
+            board[from] = piece;
+            board[to] = cap;
+            king_square[mover] = from;
+            break;
+        default:
+            report_bad_move("unmove", word_move(w));
+            break;
+    }
+}
+
+void npush() {
+    assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
+    UndoRecord* u = undo_top++;
+    u->key_lo = hash_lo;
+    u->key_hi = hash_hi;
+    u->move = 0;
+    u->captured = 0;
+    u->fifty = fifty;
+    u->ep_square = ep_square;
+}
+
+void npop() {
+    const UndoRecord& u = *--undo_top;
+    hash_lo = u.key_lo;
+    hash_hi = u.key_hi;
+    fifty = u.fifty;
+    ep_square = u.ep_square;
+}

@@ -1,0 +1,22 @@
+// Move-generation count: the leaves of the legal move tree to a fixed depth.
+#include "board/board.h"
+#include "search/search.h"
+#include "tools/tools.h"
+
+int perft(int depth) {
+    ++nodes;
+    if (depth <= 0) return 1;
+    undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(inCheck(side));
+    gen();
+    int sum = 0;
+    const Move* end = list_start[ply + 1];
+    for (const Move* m = list_start[ply]; m != end; ++m) {
+        const Move move = word_move(move_word(*m));
+        const int mover = side;
+        domove(&move);
+        // Pseudo-legal moves that leave the own king attacked are made but not counted.
+        if (!attacked(mover, king_square[mover])) sum += perft(depth - 1);
+        unmove();
+    }
+    return sum;
+}

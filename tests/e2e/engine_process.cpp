@@ -1,0 +1,194 @@
+// Child-process plumbing for the end-to-end tests.
+#include "e2e/engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ms_left(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
+int status_code(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+RunDir::RunDir(bool with_defaults) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-run-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    if (with_defaults) {
+        const std::filesystem::path run = std::filesystem::path(TAVIK_SOURCE_DIR) / "run";
+        for (const char* name : {"settings.ini", "obook.txt"})
+            std::filesystem::copy_file(run / name, std::filesystem::path(path_) / name);
+    }
+}
+
+RunDir::~RunDir() {
+    std::error_code ec;
+    // A test may have taken away write permission; give it back so the folder can go.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void RunDir::write_file(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string RunDir::read_file(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::string>& args) {
+    // A write to an engine that has already exited must fail, not kill the test.
+    signal(SIGPIPE, SIG_IGN);
+    int in_pipe[2], out_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> words{TAVIK_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    to_engine_ = in_pipe[1];
+    from_engine_ = out_pipe[0];
+}
+
+EngineProcess::~EngineProcess() {
+    close_stdin();
+    if (from_engine_ >= 0) close(from_engine_);
+    if (pid_ > 0 && status_ < 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool EngineProcess::send_raw(const std::string& bytes) {
+    size_t done = 0;
+    while (to_engine_ >= 0 && done < bytes.size()) {
+        ssize_t n = write(to_engine_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return done == bytes.size();
+}
+
+bool EngineProcess::send(const std::string& line) {
+    return send_raw(line + "\n");
+}
+
+void EngineProcess::close_stdin() {
+    if (to_engine_ >= 0) close(to_engine_);
+    to_engine_ = -1;
+}
+
+// Reads what is there within the timeout; false on timeout or end of output.
+bool EngineProcess::fill(int timeout_ms) {
+    if (from_engine_ < 0) return false;
+    pollfd p{from_engine_, POLLIN, 0};
+    int ready = poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) return true;
+    if (ready <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(from_engine_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) {
+        close(from_engine_);
+        from_engine_ = -1;
+        return false;
+    }
+    pending_.append(buf, size_t(n));
+    return true;
+}
+
+bool EngineProcess::read_line(std::string& line, int timeout_ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            transcript_ += line + "\n";
+            return true;
+        }
+        if (!fill(ms_left(deadline))) {
+            if (from_engine_ >= 0 || pending_.empty()) return false;
+            line = pending_;
+            pending_.clear();
+            transcript_ += line + "\n";
+            return true;
+        }
+    }
+}
+
+std::string EngineProcess::expect_line_starting(const std::string& prefix, int timeout_ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::string line;
+    while (read_line(line, ms_left(deadline)))
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    return "";
+}
+
+std::string EngineProcess::read_rest(int timeout_ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (fill(ms_left(deadline))) {
+    }
+    std::string rest = pending_;
+    transcript_ += rest;
+    pending_.clear();
+    return rest;
+}
+
+int EngineProcess::wait_exit(int timeout_ms) {
+    if (status_ >= 0) return status_;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            status_ = status_code(status);
+            return status_;
+        }
+        if (ms_left(deadline) == 0) return -1;
+        usleep(5000);
+    }
+}

@@ -1,0 +1,63 @@
+// Drives the real engine binary over pipes, as a front end does: a fresh run folder, lines in,
+// lines out with timeouts, and the exit status. The child is killed when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A temporary run folder, removed with everything in it when the object goes.
+class RunDir {
+public:
+    // with_defaults: copy run/settings.ini and run/obook.txt from the source tree.
+    explicit RunDir(bool with_defaults = true);
+    ~RunDir();
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write_file(const std::string& name, const std::string& text) const;
+    std::string read_file(const std::string& name) const;  // "" when missing
+
+private:
+    std::string path_;
+};
+
+class EngineProcess {
+public:
+    // Starts TAVIK_BINARY in dir with the given arguments; stderr is shared with the test.
+    explicit EngineProcess(const std::string& dir, const std::vector<std::string>& args = {});
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Writes text and a line break; false when the engine no longer reads its input.
+    bool send(const std::string& line);
+    // Writes raw bytes (no line break added).
+    bool send_raw(const std::string& bytes);
+    void close_stdin();
+
+    // Next output line without its line break; false on timeout or end of output.
+    bool read_line(std::string& line, int timeout_ms);
+    // Reads lines until one starts with prefix and returns it; "" on timeout or end of output.
+    std::string expect_line_starting(const std::string& prefix, int timeout_ms);
+    // Everything the engine writes until it closes its output (or the timeout passes).
+    std::string read_rest(int timeout_ms);
+    // Every line read so far, for failure messages.
+    const std::string& transcript() const { return transcript_; }
+
+    // Exit status (0..255), 128 + signal when killed by one, -1 on timeout.
+    int wait_exit(int timeout_ms);
+
+private:
+    bool fill(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int to_engine_ = -1;
+    int from_engine_ = -1;
+    int status_ = -1;
+    std::string pending_;
+    std::string transcript_;
+};
