@@ -5,9 +5,11 @@
 status_file=$1
 stderr_file=$2
 shift 2
+# Messages of this script itself (such as a crash report) stay out of the protocol stream.
+exec 2>>"$stderr_file"
 
 # A background command would read /dev/null unless its input is given explicitly.
-"$@" <&0 2>>"$stderr_file" &
+"$@" <&0 &
 child=$!
 echo "start $child $(date +%s)" >>"$status_file"
 
@@ -15,8 +17,10 @@ echo "start $child $(date +%s)" >>"$status_file"
 # that an engine ended by the front end's own SIGTERM is not taken for a crash.
 noted=""
 pass_on() {
-    [[ $noted == *"$1"* ]] || echo "signal $child $1" >>"$status_file"
-    noted+=" $1"
+    if [[ $noted != *"$1"* ]]; then
+        echo "signal $child $1" >>"$status_file"
+        noted+=" $1"
+    fi
     kill -"$1" "$child" 2>/dev/null
 }
 trap 'pass_on INT' INT
