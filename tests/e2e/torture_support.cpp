@@ -1,0 +1,111 @@
+// The health check and run folders of the torture tests.
+#include "e2e/torture_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Lines the engine writes before the pong of a fresh ping; false when the pong never comes.
+bool lines_until_pong(EngineProcess& engine, std::vector<std::string>& lines, int timeout_ms) {
+    static int next_ping = 7000;
+    const int n = next_ping++;
+    if (!engine.send("ping " + std::to_string(n))) return false;
+    const std::string pong = "pong " + std::to_string(n);
+    std::string line;
+    while (engine.read_line(line, timeout_ms)) {
+        if (line == pong) return true;
+        lines.push_back(line);
+    }
+    return false;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+}  // namespace
+
+TortureDir::TortureDir() : root_(false), run_(root_.path() + "/run") {
+    std::filesystem::create_directories(run_);
+    std::filesystem::create_directories(root_.path() + "/tests");
+    write("run/settings.ini", "hashsize=1\nehashsize=1\n");
+    std::filesystem::copy_file(std::filesystem::path(TAVIK_SOURCE_DIR) / "run" / "obook.txt",
+                               run_ + "/obook.txt");
+}
+
+void TortureDir::write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path file = path(relative);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool engine_answers_ping(EngineProcess& engine, int timeout_ms) {
+    std::vector<std::string> lines;
+    return lines_until_pong(engine, lines, timeout_ms);
+}
+
+std::string held_position(EngineProcess& engine) {
+    std::vector<std::string> lines;
+    if (!engine.send("d") || !lines_until_pong(engine, lines, REPLY_MS)) return "";
+    // The display's position string is the line whose first word has the seven rank separators.
+    for (const std::string& line : lines) {
+        const std::vector<std::string> w = words_of(line);
+        if (w.size() >= 4 && std::count(w[0].begin(), w[0].end(), '/') == 7)
+            return w[0] + " " + w[1] + " " + w[2] + " " + w[3];
+    }
+    return "";
+}
+
+long engine_perft_3(EngineProcess& engine) {
+    std::vector<std::string> lines;
+    if (!engine.send("perft 3") || !lines_until_pong(engine, lines, REPLY_MS)) return -1;
+    // The reply is "count milliseconds".
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        long count = 0, ms = 0;
+        std::string rest;
+        if (in >> count >> ms && !(in >> rest)) return count;
+    }
+    return -1;
+}
+
+long fresh_perft_3(const std::string& fen) {
+    TortureDir dir;
+    EngineProcess engine(dir.run());
+    engine.send("xboard");
+    engine.send("setboard " + fen);
+    const long count = engine_perft_3(engine);
+    engine.send("quit");
+    engine.wait_exit(REPLY_MS);
+    return count;
+}
+
+void expect_engine_healthy(EngineProcess& engine) {
+    // Whatever the input left running (a search, a ponder, an analysis) ends at the next line.
+    engine.send("force");
+    engine.send("easy");
+    ASSERT_TRUE(engine_answers_ping(engine)) << "no pong; last output:\n" << transcript_tail(engine);
+    const std::string fen = held_position(engine);
+    ASSERT_FALSE(fen.empty()) << "no position in the display:\n" << transcript_tail(engine);
+    SCOPED_TRACE("held position " + fen);
+    EXPECT_EQ(engine_perft_3(engine), fresh_perft_3(fen)) << transcript_tail(engine);
+    EXPECT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
+}
+
+std::string transcript_tail(const EngineProcess& engine, size_t lines) {
+    const std::string& t = engine.transcript();
+    size_t start = t.size(), seen = 0;
+    while (start > 0 && seen <= lines)
+        if (t[--start] == '\n') ++seen;
+    return t.substr(start);
+}
