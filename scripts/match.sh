@@ -25,7 +25,7 @@ EOF
 }
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-wrapper=$root/scripts/match/engine-wrapper.sh
+wrapper=$root/scripts/match/engine-wrapper.pl
 export PATH=$PATH:/usr/games
 
 first=tavik opponent=fairymax games=4 moves=40 tc=0:30 inc="" positions="" out="" watchdog=""
@@ -99,6 +99,8 @@ install_missing() {
         fail "could not install ${need[*]}"
 }
 
+[ -r "$wrapper" ] || fail "missing $wrapper"
+command -v perl >/dev/null || fail "perl is needed for the engine wrapper"
 engine_package "$first" >/dev/null
 engine_package "$opponent" >/dev/null
 install_missing
@@ -127,7 +129,7 @@ second_label=$opponent
 # Each engine runs in its own folder through the wrapper; Tavik gets a private copy of run/.
 make_launcher() {
     local slot=$1 engine=$2 word
-    local cmd=(bash "$wrapper" "$out/$slot.status" "$out/$slot.stderr")
+    local cmd=(perl "$wrapper" "$out/$slot.status" "$out/$slot.stderr")
     mkdir -p "$out/$slot"
     if [ "$engine" = tavik ]; then
         cp -r "$root/run/." "$out/$slot/"
