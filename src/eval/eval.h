@@ -62,3 +62,53 @@ int b_passer_wins(int sq);
 
 void show_eval();
 void show_pst();
+
+// King safety counts only once the attacker has more than a rook (indexed by its material).
+inline constexpr int king_danger_scale_data[128] = {
+    0,  0,  0,  0,  0,  2,  2,  2,  3,  3,  4,  5,  6,  7,  8,  11, 12, 13, 15, 15, 20, 22,
+    25, 27, 29, 30, 31, 32, 33, 34, 35, 36, 36, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37,
+    37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37,
+    37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37,
+    37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37,
+    37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37, 37};
+// Promotions can push material past the table; every larger value reads the last entry.
+inline constexpr int king_danger_scale(int material) {
+    return king_danger_scale_data[material < 127 ? material : 127];
+}
+
+// The working tables of one evaluation, built by the board scan and shared by the piece, pawn
+// and king terms. Rows count from rank 8 (0) to rank 1 (7).
+struct EvalScan {
+    // Rearmost pawn of each colour per file, counted in that colour's rows to promotion
+    // (White: the row; Black: 7 - row), 0 when the file has none. Index file + 1, so the files
+    // beside a and h read "no pawn".
+    int rear[2][10] = {};
+    // Pawn bounds per diagonal (index file - row + 7) and anti-diagonal (file + row), in rows.
+    int diag_low[15] = {8, 8, 8, 8, 8, 8, 8, 8, 8, 6, 5, 4, 3, 2, 1};
+    int anti_low[15] = {1, 2, 3, 4, 5, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+    int diag_high[15] = {6, 5, 4, 3, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int anti_high[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6};
+    // Bishop and queen pressure along the lines, by colour. The king's shelter reads one rank
+    // past the board edge, so the index runs one line further on each side: file - row + 8 and
+    // file + row + 1, with the outer entries always 0.
+    int diag_attack[2][17] = {};
+    int anti_attack[2][17] = {};
+    int file_weight[2][8] = {};
+    int pawn_flags = 0;    // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
+    int pawn_sum[2] = {};  // twice the pawns' piece-square values
+    int mobility[2] = {};
+    int menace[2] = {};
+    int king_attack[2] = {};  // [c]: colour c's pressure on the enemy king
+    int mg = 0;               // middlegame weight, 0..19
+    int endgame[2] = {};      // endgame weight of each colour's own material, 18..37
+    int pawns = 0, pieces = 0;
+    int pawn_list[64];
+    int piece_list[64];
+};
+
+// The terms of evaluate, each from White's point of view. The scan sets the phase weights
+// and fills the lists, pawn bounds and pawn sums; the piece terms fill the rest.
+void scan_board(EvalScan& s);
+int piece_terms(EvalScan& s);  // mobility, menace, outposts, trapped pieces; fills the tables
+int pawn_terms(EvalScan& s);   // weaknesses and passed pawns
+int king_safety(EvalScan& s);  // both kings' shelter and the pressure on them

@@ -17,6 +17,8 @@ inline constexpr int IID_CALL = 8;
 // Score scale: mated at ply p scores p - 10001; beyond +-9937 is a mate.
 inline constexpr int INF_SCORE = 10001;
 inline constexpr int MATE_BOUND = 9937;
+// Nodes deeper than this return beta at once, so move lists exist up to ply 61.
+inline constexpr int MAX_SEARCH_PLY = 61;
 
 // Transposition table.
 inline constexpr int UPPER_BOUND = 1;
@@ -46,8 +48,12 @@ int resize_hash_table(int mb);
 int64_t hash_entries_for_mb(int mb);
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();
-// The entry to write the current position into: its own, else the second of the bucket.
+// The entry to write the current position into: its own, else the second of the bucket, which
+// is claimed for it (its check set to hash_hi).
 HashEntry* entry_for_current();
+// Mate scores in the table count from the node, not the root; both convert at the current ply.
+int score_to_table(int score);
+int score_from_table(int stored);
 void store(int bound, int depth, int score, uint32_t move, uint32_t flags);
 void freshen(HashEntry* e);
 void clearhash();
@@ -77,6 +83,8 @@ extern int pv_length[MAX_PLY];
 inline int hindex(int colour, int from, int to) { return colour * 4096 + sq64(from) * 64 + sq64(to); }
 int hget(uint32_t move);
 void hbump(uint32_t move, int depth);
+// Divides the 4096 counters of one colour (unsigned division), as a parallel loop.
+void divide_history(int colour, unsigned divisor);
 void record_killer(uint32_t move);
 void update_pv(uint32_t move);
 void clear_search_memory();  // history, pv, killers: on every new position
@@ -90,16 +98,45 @@ struct Picker {
     uint32_t mate;
     uint32_t k1, k2;
     int list_exists;
-    int hash_tried;   // the hash move was handed out (or was present at all)
-    int mate_tried;
+    int hash_tried;    // the hash move was offered before generation
+    int mate_tried;    // the mate killer was offered before generation
+    int hash_in_list;  // found in the generated list and stepped over
+    int mate_in_list;
 };
 inline constexpr int PICK_NONE = -1;
-// Returns the move's pick_stage, or PICK_NONE when the list is exhausted; the move is *p.slot.
+inline constexpr int PICK_GENERATED = -2;
+// Returns the move's pick_stage, or PICK_NONE when the list is exhausted; the move is *p.slot,
+// and the caller advances p.slot after it. PICK_GENERATED (no move) marks the generation stage,
+// where the caller computes its futility base and may deepen internally; then call again.
 int next(Picker& p);
 void pick_best(Move* slot);
 bool move_to_front(Move* slot, uint32_t move);
 bool set_move_score(Move* slot, uint32_t move, int value);
 int ordering_key(const Move& m);
+
+// What the depth rules of one move read about its node.
+struct NodeState {
+    int depth, alpha, beta, node_type;
+    int best;           // best score so far, -10001 before any move
+    int futility_base;  // set at the generation stage when depth < 4
+    int mate_threat;    // MATE_THREAT of the flag byte when the move loop began
+    int single_reply;   // in check with one legal evasion
+};
+// How deep one move is searched.
+struct MoveDepth {
+    int extension;  // 0 or 1 ply
+    int reduction;  // 0 or 1 ply
+    int marker;     // a reduced or pruned move earns an extended re-search when it proves good
+    int pruned;     // scored `score` without a search
+    int score;
+};
+int futility_base_for(int depth);
+// These three are called after the move is made: side is the opponent of the mover.
+int big_potential_move(const Move& m);
+int pawn_extends(const Move& m);  // a pawn on its seventh, or a free one on its sixth late on
+MoveDepth decide_move_depth(const NodeState& n, const Move& m, int pick_stage, int gives_check);
+// A move that came back above alpha: 1 when it must be searched again with the changed depth.
+int research_needed(MoveDepth& d, const NodeState& n);
 
 // Searches.
 int squies(int alpha, int beta);
@@ -124,6 +161,7 @@ extern int abort_flag;
 extern double ebf;
 extern int iteration_depth;
 extern int root_alpha, root_beta;
+// The start values of one search: counters that divide start at 1, next_poll at 2048.
 void reset_search_stats();
 
 // Time allocation before an engine move. Takes 200 ms off both clocks.

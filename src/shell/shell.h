@@ -13,8 +13,12 @@ inline constexpr const char* ENGINE_VERSION = "080209 QX";
 // Start-up.
 extern FILE* debug_log;
 extern FILE* blunder_log;
-int startup(int argc, char** argv);   // 0 on success, else the exit status
+extern const char debug_log_columns[];  // the column header line of debug.log
+int startup(int argc, char** argv);     // 0 on success, else the exit status
 void shutdown_engine();
+// Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.
+inline constexpr int MIN_TABLE_MB = 1, MAX_TABLE_MB = 1024;
+int size_table(int mb, int (*resize)(int), const char* what);
 
 // Game state of the command loop.
 inline constexpr int NO_SIDE = 2;

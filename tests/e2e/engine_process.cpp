@@ -178,6 +178,10 @@ std::string EngineProcess::read_rest(int timeout_ms) {
     return rest;
 }
 
+bool EngineProcess::signal_child(int sig) {
+    return status_ < 0 && kill(pid_, sig) == 0;
+}
+
 int EngineProcess::wait_exit(int timeout_ms) {
     if (status_ >= 0) return status_;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -48,6 +48,9 @@ public:
     // Every line read so far, for failure messages.
     const std::string& transcript() const { return transcript_; }
 
+    // Sends a signal to the engine; false when it has already gone.
+    bool signal_child(int sig);
+
     // Exit status (0..255), 128 + signal when killed by one, -1 on timeout.
     int wait_exit(int timeout_ms);
 

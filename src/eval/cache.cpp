@@ -1,0 +1,53 @@
+// The evaluation cache: one score per placement, shared by both sides to move.
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "eval/eval.h"
+
+// Empty until the shell sizes it; evaluate then works without a cache.
+std::unique_ptr<EvalCacheEntry[]> eval_cache;
+int64_t ecache_entries = 0;
+
+namespace {
+
+// The block is released before static destruction begins: a second definition of the owner
+// (a link-time placeholder) may destroy the same object again, which must then find it empty.
+void release_at_exit() {
+    static const bool registered = std::atexit([] {
+                                       eval_cache.reset();
+                                       ecache_entries = 0;
+                                   }) == 0;
+    (void)registered;
+}
+
+}  // namespace
+
+int64_t ecache_entries_for_mb(int mb) {
+    const int64_t wanted = int64_t(mb) * 1048576 / int64_t(sizeof(EvalCacheEntry));
+    int64_t entries = 1;
+    while (entries < wanted) entries *= 2;
+    return entries;
+}
+
+int resize_eval_cache(int mb) {
+    const int64_t entries = ecache_entries_for_mb(mb);
+    std::unique_ptr<EvalCacheEntry[]> fresh;
+    try {
+        fresh = std::make_unique<EvalCacheEntry[]>(size_t(entries));  // zero-filled
+    } catch (const std::bad_alloc&) {
+        return 0;  // the old table stays
+    }
+    release_at_exit();
+    eval_cache = std::move(fresh);
+    ecache_entries = entries;
+    return 1;
+}
+
+// Only the check is cleared; a score without a matching check is never read.
+void clear_eval_cache() {
+    EvalCacheEntry* const table = eval_cache.get();
+    const int64_t n = ecache_entries;
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < n; ++i) table[i].check = 0;
+}

@@ -1,0 +1,118 @@
+// The staged move picker: stored moves before generation, then killers, then selection by
+// ordering key, so that a node that cuts off early never sorts anything.
+#include <cassert>
+#include <utility>
+
+#include "search/search.h"
+
+namespace {
+
+// Captures, promotions, killers and castling score from here up.
+constexpr int GOOD_MOVE_SCORE = 5000000;
+// Killers two plies deeper first, so the node's own killers end on top when a move is both.
+constexpr int KILLER_SCORE[5] = {6000000, 6100000, 6200000, 6300000, 6400000};
+
+// A stored move comes from another position: before generation the legality test vouches for
+// it, in an existing list only presence does.
+bool offer_stored(Picker& p, uint32_t move) {
+    if (p.list_exists) return move_to_front(p.slot, move);
+    *p.slot = word_move(move);
+    return move_is_legal(p.slot);
+}
+
+// After generation the list starts over; a stored move already tried is put first and passed.
+int step_over(Picker& p, uint32_t move, int tried) {
+    if (!tried || !move_to_front(p.slot, move)) return 0;
+    ++p.slot;
+    return 1;
+}
+
+void score_killers(const Picker& p) {
+    const uint32_t killers[5] = {killer2[ply + 2], killer1[ply + 2], mate_killer[ply + 2], p.k2,
+                                 p.k1};
+    for (int i = 0; i < 5; ++i) {
+        uint32_t k = killers[i];
+        if (k != 0 && k != p.hash_move && k != p.candidate) set_move_score(p.slot, k, KILLER_SCORE[i]);
+    }
+}
+
+}  // namespace
+
+int ordering_key(const Move& m) {
+    return type_is_quiet(m.type) ? m.score + hget(move_word(m)) : m.score;
+}
+
+void pick_best(Move* slot) {
+    Move* end = list_start[ply + 1];
+    assert(slot < end);
+    Move* best = slot;
+    int best_key = ordering_key(*slot);
+    for (Move* m = slot + 1; m < end; ++m) {
+        int key = ordering_key(*m);
+        if (key > best_key) {
+            best = m;
+            best_key = key;
+        }
+    }
+    std::swap(*slot, *best);
+}
+
+bool move_to_front(Move* slot, uint32_t move) {
+    for (Move* m = slot; m < list_start[ply + 1]; ++m) {
+        if (move_word(*m) != move) continue;
+        std::swap(*slot, *m);
+        return true;
+    }
+    return false;
+}
+
+bool set_move_score(Move* slot, uint32_t move, int value) {
+    for (Move* m = slot; m < list_start[ply + 1]; ++m) {
+        if (move_word(*m) != move) continue;
+        m->score = value;
+        return true;
+    }
+    return false;
+}
+
+int next(Picker& p) {
+    switch (p.stage) {
+    case 0:
+        p.stage = 1;
+        if (p.candidate != 0 && move_to_front(p.slot, p.candidate)) return 1;
+        [[fallthrough]];
+    case 1:
+        p.stage = 2;
+        p.hash_tried = p.hash_move != 0 && p.hash_move != p.candidate;
+        if (p.hash_tried && offer_stored(p, p.hash_move)) return 2;
+        [[fallthrough]];
+    case 2:
+        p.stage = 3;
+        p.mate_tried = p.mate != 0 && p.mate != p.candidate && p.mate != p.hash_move;
+        if (p.mate_tried && offer_stored(p, p.mate)) return 3;
+        [[fallthrough]];
+    case 3:
+        p.stage = 4;
+        if (!p.list_exists) {
+            gen();
+            p.slot = list_start[ply];
+            p.hash_in_list = step_over(p, p.hash_move, p.hash_tried);
+            p.mate_in_list = step_over(p, p.mate, p.mate_tried);
+        }
+        return PICK_GENERATED;
+    case 4:
+        p.stage = 5;
+        score_killers(p);
+        [[fallthrough]];
+    case 5:
+        if (p.slot >= list_start[ply + 1]) return PICK_NONE;
+        pick_best(p.slot);
+        if (p.slot->score < GOOD_MOVE_SCORE) p.stage = 6;
+        return p.stage;
+    default:
+        if (p.slot >= list_start[ply + 1]) return PICK_NONE;
+        ++p.stage;
+        pick_best(p.slot);
+        return p.stage;
+    }
+}

@@ -1,0 +1,93 @@
+// The search clock and standard input: one read buffer shared by the line reader and the
+// non-consuming input test, so a line read ahead is never lost to the poll.
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "shell/shell.h"
+
+namespace {
+
+int64_t monotonic_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+const int64_t program_start_ms = monotonic_ms();
+
+constexpr size_t READ_CHUNK = 65536;
+constexpr size_t COMPACT_AT = 65536;  // consumed bytes kept before the buffer is shifted
+
+std::string input_buffer;
+size_t input_head = 0;  // start of the unread part of input_buffer
+
+size_t bytes_waiting() {
+    return input_buffer.size() - input_head;
+}
+
+// Blocks for more input; false at the end of input. Replies must reach the front end before
+// we wait on it.
+bool fill_input() {
+    std::fflush(stdout);
+    if (input_head >= COMPACT_AT || input_head == input_buffer.size()) {
+        input_buffer.erase(0, input_head);
+        input_head = 0;
+    }
+    char chunk[READ_CHUNK];
+    for (;;) {
+        ssize_t n = read(0, chunk, sizeof chunk);
+        if (n > 0) {
+            input_buffer.append(chunk, size_t(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+}  // namespace
+
+int64_t _tick() {
+    return monotonic_ms() - program_start_ms;
+}
+
+// A terminal in line mode reports input once a line is typed, so the console test and the
+// pipe test are the same poll here; a closed or broken input counts as input.
+int Bioskey() {
+    if (bytes_waiting() > 0) return int(std::min<size_t>(bytes_waiting(), INT_MAX));
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return 0;
+    return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
+}
+
+bool read_line(std::string& out) {
+    size_t scanned = 0;  // bytes past input_head known to hold no line break
+    for (;;) {
+        size_t end = input_buffer.find('\n', input_head + scanned);
+        if (end != std::string::npos) {
+            out.assign(input_buffer, input_head, end - input_head);
+            input_head = end + 1;
+            return true;
+        }
+        scanned = bytes_waiting();
+        if (!fill_input()) {
+            if (bytes_waiting() == 0) return false;
+            // The last line may lack its line break.
+            out.assign(input_buffer, input_head);
+            input_head = input_buffer.size();
+            return true;
+        }
+    }
+}
+
+void console_pause() {
+    if (!isatty(0)) return;
+    if (bytes_waiting() > 0 || fill_input()) ++input_head;
+}

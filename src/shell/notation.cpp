@@ -1,0 +1,110 @@
+// Text forms of squares, moves and positions: coordinate moves for the front end, the long form
+// with piece letters for thinking output and logs, and the position string of the logs.
+#include <cstdio>
+#include <string>
+
+#include "board/board.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr char promotion_letters[] = "    nn    bbrrqq";
+constexpr char piece_letters[] = "  PPNNKK  BBRRQQ";
+
+// The long form; the log form leaves the capture mark off en-passant moves.
+std::string long_form(const Move& m, bool for_log) {
+    if (move_word(m) == 0) return for_log ? "" : "NULL";
+    if (m.type == CASTLE_K) return "OO";
+    if (m.type == CASTLE_Q) return "OOO";
+    std::string text;
+    int mover = board[m.from];
+    if (mover > 3) text += piece_letters[mover & 15];
+    char sq[2];
+    square_text(m.from, sq);
+    text.append(sq, 2);
+    if (board[m.to] != EMPTY || (m.type == EN_PASSANT && !for_log)) text += 'x';
+    square_text(m.to, sq);
+    text.append(sq, 2);
+    if (m.type == PROMOTION) {
+        text += '=';
+        text += piece_letters[m.piece & 15];
+    }
+    if (m.type == EN_PASSANT) text += "/ep";
+    return text;
+}
+
+}  // namespace
+
+void square_text(int sq, char* out) {
+    out[0] = char('a' + (sq & 7));
+    out[1] = char('0' + 12 - (sq >> 4));
+}
+
+// Only the low three bits of the file character count, so upper case reads like lower case;
+// a rank outside 1..8 lands off the board and matches no move.
+int text_to_square(char file, char rank) {
+    return 960 + (((unsigned char)file + 7) & 7) - 16 * (unsigned char)rank;
+}
+
+void printmvw(const Move& m) {
+    if (move_word(m) == 0) {
+        std::printf("NULL");
+        return;
+    }
+    char text[6];
+    square_text(m.from, text);
+    square_text(m.to, text + 2);
+    int length = 4;
+    if (m.type == PROMOTION) text[length++] = promotion_letters[m.piece & 15];
+    text[length] = 0;
+    std::printf("%s", text);
+}
+
+void printmv(const Move& m) {
+    std::printf("%s", long_form(m, false).c_str());
+}
+
+void move2str(const Move& m, char* buf) {
+    std::string text = long_form(m, true);
+    text.copy(buf, text.size());
+    buf[text.size()] = 0;
+}
+
+void buildepd(char* buf) {
+    char* out = buf;
+    for (int row = 0; row < 8; ++row) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            int code = board[square_of(row, file)];
+            if (code == EMPTY) {
+                ++empty;
+                continue;
+            }
+            if (empty) *out++ = char('0' + empty);
+            empty = 0;
+            *out++ = fen_letters[code & 15];
+        }
+        if (empty) *out++ = char('0' + empty);
+        if (row < 7) *out++ = '/';
+    }
+    *out++ = ' ';
+    *out++ = side ? 'w' : 'b';
+    *out++ = ' ';
+    if (castle & 15) {
+        if (castle & 4) *out++ = 'K';
+        if (castle & 8) *out++ = 'Q';
+        if (castle & 1) *out++ = 'k';
+        if (castle & 2) *out++ = 'q';
+    } else {
+        *out++ = '-';
+    }
+    *out++ = ' ';
+    if (ep_square) {
+        square_text(ep_square, out);
+        out += 2;
+    } else {
+        *out++ = '-';
+    }
+    // Two digits as the logs expect; a counter past 99 (play after the fifty-move draw) in full.
+    std::snprintf(out, 16, " %02d", fifty);
+}

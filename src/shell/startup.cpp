@@ -1,0 +1,109 @@
+// Program start and end: settings.ini, the two hash tables, the start-up tables, the log files
+// and the instance header. Owns the log streams.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+FILE* debug_log;
+FILE* blunder_log;
+
+const char debug_log_columns[] =
+    "Time   Reserv Mo   Depth    Knodes evals FH1   BF   Extend   Checks   recap    etd    rtd"
+    "     pawn     end   seekT   1reps   mate   dangT    null   delta  futile xfutile   razor"
+    "    hist  reducT hash  WW P BB P   move  score fen\n";
+
+namespace {
+
+// Both sizes come from one formatted read; a number that is not there keeps the value it had,
+// which the range check then refuses.
+void read_settings(int& hash_mb, int& ecache_mb) {
+    FILE* f = std::fopen("./settings.ini", "r");
+    if (!f) {
+        std::printf("Cannot open settings.ini \n");
+        return;
+    }
+    [[maybe_unused]] int fields = std::fscanf(f, "hashsize=%d ehashsize=%d", &hash_mb, &ecache_mb);
+    std::fclose(f);
+}
+
+// Arguments have no effect: the first word of the last one is echoed.
+void echo_arguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t start = arg.find_first_not_of(" \t\n\r\f\v");
+        if (start == std::string::npos) continue;
+        size_t end = arg.find_first_of(" \t\n\r\f\v", start);
+        line = arg.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+// Whatever was built so far is released before the program ends.
+int failed_startup() {
+    shutdown_engine();
+    return 1;
+}
+
+}  // namespace
+
+int size_table(int mb, int (*resize)(int), const char* what) {
+    if (mb < MIN_TABLE_MB || mb > MAX_TABLE_MB) {
+        std::printf("Please choose value between 1 & 1024\n");
+        return 0;
+    }
+    if (!resize(mb)) {
+        std::printf("Error (out of memory): cannot allocate %d MB for the %s\n", mb, what);
+        std::fflush(stdout);
+        return 0;
+    }
+    return 1;
+}
+
+int startup(int argc, char** argv) {
+    // Before the file is read the sizes hold the tables' load-time entry counts, never in range.
+    int hash_mb = int(hash_entries);
+    int ecache_mb = int(ecache_entries);
+    read_settings(hash_mb, ecache_mb);
+    if (!size_table(hash_mb, resize_hash_table, "hash table") ||
+        !size_table(ecache_mb, resize_eval_cache, "evaluation cache"))
+        return failed_startup();
+
+    std::srand(unsigned(std::time(nullptr)));
+    init_zobrist();
+    init_delta_table();
+    init_pst();
+    reset_move_lists();
+
+    debug_log = std::fopen("debug.log", "a");
+    if (!debug_log) {
+        std::printf("Cannot open %s\n", "debug.log");
+        return failed_startup();
+    }
+    blunder_log = std::fopen("blunders.epd", "a");
+    if (!blunder_log) {
+        std::printf("Cannot open blunders.epd \n");
+        return failed_startup();
+    }
+    std::fprintf(debug_log, "\n------New Instance-----\n");
+    std::fputs(debug_log_columns, debug_log);
+
+    echo_arguments(argc, argv);
+    return 0;
+}
+
+void shutdown_engine() {
+    if (debug_log) std::fclose(debug_log);
+    if (blunder_log) std::fclose(blunder_log);
+    debug_log = blunder_log = nullptr;
+    hash_table.reset();
+    eval_cache.reset();
+    // Nothing of the game state is left on the heap when the program ends.
+    std::string().swap(opponent_name);
+}

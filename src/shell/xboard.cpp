@@ -1,0 +1,563 @@
+// The protocol loop: owns the game state, reads one line at a time, runs the command it names
+// or plays it as the opponent's move, and hands the turn to the engine when it is to move.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "search/search.h"
+#include "shell/shell.h"
+#include "tools/tools.h"
+
+int computer_side = NO_SIDE;
+int my_time = 10000, opp_time = 10000;
+int move_time = 10000;
+int max_depth = 63;
+int moves_per_control = 0;
+int increment = 0;
+int level_base = 0;
+int ponder = 0;
+int draw_offers = 0;
+int black_first = 0;
+std::string opponent_name;
+int last_score = 0;
+int console_mode = 1;
+int score_history[16];
+
+namespace {
+
+constexpr const char* START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+constexpr const char* BENCH_POSITION = "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -";
+
+// No command comes near this; a longer line is refused whole rather than cut into pieces.
+constexpr size_t MAX_LINE_CHARS = 1000;
+constexpr size_t ECHOED_CHARS = 20;
+
+// Characters that occur in no coordinate move: a line holding one is not tried as a move.
+constexpr const char* NON_MOVE_CHARS = "ijklmopstuvwxyz90";
+
+// The hash entry keeps six bits of depth and the search stops at ply 61.
+constexpr int DEEPEST_LIMIT = 63;
+constexpr int ST_DEPTH = 62;
+constexpr int SD_CLOCK_MS = 33554432;
+constexpr int ANALYZE_BUDGET_MS = 9999999;
+constexpr int STRESS_TIME_MS = 30000;
+constexpr int DEEPEST_PERFT = 60;
+
+constexpr const char* BLANKS = " \t\n\v\f\r";
+
+// One input line: its first word and the text after that word.
+struct Command {
+    const std::string& line;
+    std::string word;
+    const char* args;
+};
+
+// Reads the next decimal integer from p (leading blanks skipped); false, p unchanged, when
+// there is none or it does not fit an int.
+bool next_int(const char*& p, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+    value = int(n);
+    p = end;
+    return true;
+}
+
+// The first number after the command word.
+bool first_int(const Command& c, int& value) {
+    const char* p = c.args;
+    return next_int(p, value);
+}
+
+// value = n * factor when that fits an int; a number too large keeps the old value.
+void set_scaled(int& value, int n, int factor) {
+    long long product = (long long)n * factor;
+    if (product >= INT_MIN && product <= INT_MAX) value = int(product);
+}
+
+// The next blank-separated word of p, advancing p past it.
+std::string next_word(const char*& p) {
+    while (*p && std::strchr(BLANKS, *p)) ++p;
+    const char* start = p;
+    while (*p && !std::strchr(BLANKS, *p)) ++p;
+    return std::string(start, p);
+}
+
+void reply_error(const char* what, const std::string& text) {
+    std::printf("Error (%s): %s\n", what, text.c_str());
+    std::fflush(stdout);
+}
+
+// After every change of the game position: the new root's check flag and its move list.
+void new_root() {
+    ply = 1;
+    refresh_root();
+}
+
+void pass_move_to(int new_side) {
+    if (side != new_side) {
+        hash_lo = ~hash_lo;
+        hash_hi = ~hash_hi;
+    }
+    side = new_side;
+    new_root();
+    computer_side = new_side ^ 1;
+}
+
+void take_back(int plies) {
+    if (plies_played() < plies) return;
+    for (int i = 0; i < plies; ++i) unmove();
+    new_root();
+    if (console_mode) display();
+}
+
+void write_game_headers() {
+    if (debug_log) {
+        std::fprintf(debug_log, "\n------New Game-----  %s\n", opponent_name.c_str());
+        std::fputs(debug_log_columns, debug_log);
+    }
+    if (blunder_log) {
+        std::fprintf(blunder_log, "\n------New Game-----  %s\n", opponent_name.c_str());
+        std::fputs("F  P  D  fen\n", blunder_log);
+    }
+}
+
+int cmd_time(const Command& c) {
+    int n;
+    if (first_int(c, n)) set_scaled(my_time, n, 10);
+    return 1;
+}
+
+int cmd_otim(const Command& c) {
+    int n;
+    if (first_int(c, n)) set_scaled(opp_time, n, 10);
+    return 1;
+}
+
+int cmd_new(const Command&) {
+    setup(START_POSITION);
+    readbook();
+    std::fill(std::begin(score_history), std::end(score_history), 0);
+    write_game_headers();
+    if (console_mode) display();
+    draw_offers = 0;
+    computer_side = BLACK;
+    black_first = 0;
+    return 1;
+}
+
+int cmd_quit(const Command&) {
+    return 0;
+}
+int cmd_ignore(const Command&) {
+    return 1;
+}
+
+int cmd_force(const Command&) {
+    computer_side = NO_SIDE;
+    return 1;
+}
+
+int cmd_white(const Command&) {
+    pass_move_to(WHITE);
+    return 1;
+}
+
+int cmd_black(const Command&) {
+    pass_move_to(BLACK);
+    return 1;
+}
+
+int cmd_st(const Command& c) {
+    int n;
+    if (!first_int(c, n)) return 1;
+    set_scaled(my_time, n, 1000);
+    move_time = my_time;
+    max_depth = ST_DEPTH;
+    return 1;
+}
+
+int cmd_sd(const Command& c) {
+    int n;
+    if (!first_int(c, n)) return 1;
+    max_depth = std::min(n, DEEPEST_LIMIT);
+    move_time = my_time = SD_CLOCK_MS;
+    return 1;
+}
+
+int cmd_go(const Command&) {
+    computer_side = side;
+    return 1;
+}
+
+int cmd_xboard(const Command&) {
+    console_mode = 0;
+    return 1;
+}
+
+int cmd_hint(const Command&) {
+    think(move_time, 0, max_depth);
+    if (pv[1][1] != 0) {
+        std::printf("Hint: ");
+        printmv(word_move(pv[1][1]));
+        std::printf("\n");
+    }
+    return 1;
+}
+
+int cmd_analyze(const Command&) {
+    think(ANALYZE_BUDGET_MS, 0, DEEPEST_LIMIT);
+    computer_side = NO_SIDE;
+    return 1;
+}
+
+int cmd_undo(const Command&) {
+    take_back(1);
+    return 1;
+}
+
+int cmd_remove(const Command&) {
+    take_back(2);
+    return 1;
+}
+
+int cmd_protover(const Command&) {
+    std::printf("feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 myname=\"Tavik %s\" done=1\n",
+                ENGINE_VERSION);
+    std::fflush(stdout);
+    return 1;
+}
+
+int cmd_ping(const Command& c) {
+    int n;
+    if (!first_int(c, n)) {
+        reply_error("missing number", c.line);
+        return 1;
+    }
+    std::printf("pong %d\n", n);
+    std::fflush(stdout);
+    return 1;
+}
+
+// level MOVES BASE INC, where BASE may be minutes:seconds; the increment is read either way.
+int cmd_level(const Command& c) {
+    const char* p = c.args;
+    int n;
+    if (!next_int(p, n)) return 1;
+    moves_per_control = n;
+    if (!next_int(p, n)) return 1;
+    level_base = n;
+    if (*p == ':') {
+        ++p;
+        if (!next_int(p, n)) return 1;
+    }
+    if (next_int(p, n)) set_scaled(increment, n, 10);
+    return 1;
+}
+
+int cmd_hard(const Command&) {
+    ponder = 1;
+    return 1;
+}
+
+int cmd_easy(const Command&) {
+    ponder = 0;
+    return 1;
+}
+
+int cmd_eval(const Command&) {
+    show_eval();
+    return 1;
+}
+
+int cmd_display(const Command&) {
+    display();
+    return 1;
+}
+
+int cmd_setboard(const Command& c) {
+    std::string fen = c.line.size() > 9 ? c.line.substr(9) : "";
+    if (!setup(fen.c_str())) {
+        // setup has named the fault without ending the line.
+        std::printf("\n");
+        reply_error("illegal position", fen);
+        return 1;
+    }
+    // The half-move clock is the fifth field; setup has already cleared it.
+    const char* p = fen.c_str();
+    for (int field = 0; field < 4; ++field) next_word(p);
+    int n;
+    if (next_int(p, n) && n >= 0) fifty = n;
+    black_first = side == BLACK;
+    return 1;
+}
+
+int cmd_flip(const Command&) {
+    flip_board();
+    return 1;
+}
+
+int cmd_bench(const Command&) {
+    setup(BENCH_POSITION);
+    display();
+    return 1;
+}
+
+int cmd_list(const Command&) {
+    // Neighbour swaps until none is needed keep equal scores in list order: a stable sort.
+    std::stable_sort(list_start[ply], list_start[ply + 1],
+                     [](const Move& a, const Move& b) { return a.score > b.score; });
+    printmoves();
+    return 1;
+}
+
+int cmd_perft(const Command& c) {
+    int depth;
+    if (!first_int(c, depth)) {
+        reply_error("missing number", c.line);
+        return 1;
+    }
+    if (depth > DEEPEST_PERFT) {
+        reply_error("depth too large", c.line);
+        return 1;
+    }
+    int64_t start = _tick();
+    int count = perft(depth);
+    std::printf("%d %d\n", count, int(_tick() - start));
+    return 1;
+}
+
+int cmd_hist(const Command&) {
+    histograph();
+    return 1;
+}
+
+int cmd_tally(const Command&) {
+    std::printf("%d\n", tallyhash());
+    return 1;
+}
+
+int cmd_hash(const Command&) {
+    std::printf("%u\n", uint32_t(makehashkey()));
+    return 1;
+}
+
+// A size that is missing counts as out of range; the old table stays either way.
+void resize_command(const Command& c, int (*resize)(int), const char* what) {
+    int mb = 0;
+    first_int(c, mb);
+    size_table(mb, resize, what);
+}
+
+int cmd_hashsize(const Command& c) {
+    resize_command(c, resize_hash_table, "hash table");
+    return 1;
+}
+
+int cmd_ehashsize(const Command& c) {
+    resize_command(c, resize_eval_cache, "evaluation cache");
+    return 1;
+}
+
+int cmd_runsuite(const Command& c) {
+    const char* p = c.args;
+    std::string name = next_word(p);
+    if (name.empty()) {
+        reply_error("missing file name", c.line);
+        return 1;
+    }
+    int time_ms = STRESS_TIME_MS, depth = DEEPEST_LIMIT;
+    if (next_int(p, time_ms)) next_int(p, depth);
+    runsuite(name.c_str(), time_ms, std::min(depth, DEEPEST_LIMIT));
+    return 1;
+}
+
+int cmd_stress(const Command&) {
+    runsuite("stress", STRESS_TIME_MS, DEEPEST_LIMIT);
+    return 1;
+}
+
+int cmd_test(const Command&) {
+    test();
+    return 1;
+}
+
+int cmd_pst(const Command&) {
+    show_pst();
+    return 1;
+}
+
+// The text from the sixth character on, with the line break the line was read with.
+int cmd_name(const Command& c) {
+    opponent_name = c.line.size() >= 5 ? c.line.substr(5) + "\n" : "";
+    return 1;
+}
+
+struct CommandEntry {
+    const char* word;
+    int (*run)(const Command&);
+};
+
+// Compared in this order; the first exact match runs.
+constexpr CommandEntry commands[] = {
+    {"time", cmd_time},
+    {"otim", cmd_otim},
+    {"new", cmd_new},
+    {"quit", cmd_quit},
+    {"q", cmd_quit},
+    {"exit", cmd_ignore},
+    {"force", cmd_force},
+    {"white", cmd_white},
+    {"black", cmd_black},
+    {"st", cmd_st},
+    {"sd", cmd_sd},
+    {"go", cmd_go},
+    {"g", cmd_go},
+    {"?", cmd_force},
+    {".", cmd_ignore},
+    {"result", cmd_force},
+    {"xboard", cmd_xboard},
+    {"hint", cmd_hint},
+    {"analyze", cmd_analyze},
+    {"undo", cmd_undo},
+    {"remove", cmd_remove},
+    {"post", cmd_ignore},
+    {"nopost", cmd_ignore},
+    {"protover", cmd_protover},
+    {"ping", cmd_ping},
+    {"computer", cmd_ignore},
+    {"random", cmd_ignore},
+    {"accepted", cmd_ignore},
+    {"level", cmd_level},
+    {"hard", cmd_hard},
+    {"easy", cmd_easy},
+    {"eval", cmd_eval},
+    {"d", cmd_display},
+    {"setboard", cmd_setboard},
+    {"flip", cmd_flip},
+    {"bench", cmd_bench},
+    {"list", cmd_list},
+    {"perft", cmd_perft},
+    {"hist", cmd_hist},
+    {"tally", cmd_tally},
+    {"hash", cmd_hash},
+    {"hashsize", cmd_hashsize},
+    {"ehashsize", cmd_ehashsize},
+    {"runsuite", cmd_runsuite},
+    {"stress", cmd_stress},
+    {"test", cmd_test},
+    {"pst", cmd_pst},
+    {"name", cmd_name},
+};
+
+// A line that names no command is the opponent's move.
+void play_input_move(const Command& c) {
+    if (c.line.find_first_of(NON_MOVE_CHARS) != std::string::npos) {
+        reply_error("unknown command", c.word);
+        return;
+    }
+    if (plies_played() >= MAX_GAME_PLIES) {
+        reply_error("game too long", c.word);
+        return;
+    }
+    const Move* found = find_input_move(c.line.c_str());
+    if (!found) {
+        reply_error("illegal move", c.word);
+        return;
+    }
+    const Move m = *found;
+    domove(&m);
+    if (inCheck(side ^ 1)) {
+        unmove();
+        reply_error("illegal move", c.word + " King in check!");
+        return;
+    }
+    new_root();
+    if (console_mode) display();
+}
+
+int promotion_piece(char letter) {
+    switch (letter) {
+        case 'q':
+        case 'Q':
+            return QUEEN;
+        case 'r':
+        case 'R':
+            return ROOK;
+        case 'b':
+        case 'B':
+            return BISHOP;
+        case 'n':
+        case 'N':
+            return KNIGHT;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+const Move* find_input_move(const char* text) {
+    char c[5] = {};
+    for (int i = 0; i < 5 && text[i]; ++i) c[i] = text[i];
+    int from = text_to_square(c[0], c[1]);
+    int to = text_to_square(c[2], c[3]);
+    int promoted = promotion_piece(c[4]);
+    if (promoted) promoted |= side;
+    for (const Move* m = list_start[1]; m < list_start[2]; ++m) {
+        if (m->from != from || m->to != to) continue;
+        if (!promoted || (m->type == PROMOTION && m->piece == promoted)) return m;
+    }
+    return nullptr;
+}
+
+int run_command(const std::string& line) {
+    if (line.size() > MAX_LINE_CHARS) {
+        reply_error("line too long", line.substr(0, ECHOED_CHARS) + "...");
+        return 1;
+    }
+    const char* p = line.c_str();
+    Command c{line, next_word(p), p};
+    // An empty or blank line has no first word and gets no reply.
+    if (c.word.empty()) return 1;
+    for (const CommandEntry& e : commands)
+        if (c.word == e.word) return e.run(c);
+    play_input_move(c);
+    return 1;
+}
+
+void xboard() {
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    std::printf("\n");
+    setup(START_POSITION);
+    readbook();
+    console_mode = 1;
+    computer_side = NO_SIDE;
+    my_time = opp_time = 10000;
+    move_time = 10000;
+    max_depth = 63;
+    moves_per_control = increment = level_base = 0;
+    ponder = draw_offers = black_first = 0;
+    opponent_name.clear();
+    last_score = 0;
+
+    std::string line;
+    for (;;) {
+        if (side == computer_side) {
+            engine_turn();
+            continue;
+        }
+        if (!read_line(line)) return;
+        if (!run_command(line)) return;
+    }
+}

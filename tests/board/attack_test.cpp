@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "board/board_helpers.h"
+#include "test_support.h"
+
+TEST(Attacks, TableOfCases) {
+    struct Row {
+        const char* label;
+        const char* fen;
+        int by;  // attacking colour
+        const char* square;
+        int expected;
+    };
+    const Row rows[] = {
+        {"white pawn e4 attacks d5", "4k3/8/8/8/4P3/8/8/4K3 w - -", WHITE, "d5", 1},
+        {"white pawn e4 attacks f5", "4k3/8/8/8/4P3/8/8/4K3 w - -", WHITE, "f5", 1},
+        {"white pawn does not attack straight ahead", "4k3/8/8/8/4P3/8/8/4K3 w - -", WHITE, "e5",
+         0},
+        {"white pawn does not attack backwards", "4k3/8/8/8/4P3/8/8/4K3 w - -", WHITE, "d3", 0},
+        {"black pawn d5 attacks e4", "4k3/8/8/3p4/8/8/8/4K3 w - -", BLACK, "e4", 1},
+        {"black pawn does not attack forwards diagonally back", "4k3/8/8/3p4/8/8/8/4K3 w - -",
+         BLACK, "e6", 0},
+        {"black rook a8 sees h8 along an empty rank", "r6k/8/8/8/8/8/8/K7 w - -", BLACK, "h8", 1},
+        {"own knight on the rank blocks the rook", "rn5k/8/8/8/8/8/8/K7 w - -", BLACK, "h8", 0},
+        {"enemy knight on the rank blocks the rook", "r1N4k/8/8/8/8/8/8/K7 w - -", BLACK, "h8", 0},
+        {"queen attacks along a diagonal", "4k3/8/8/8/8/8/8/Q3K3 w - -", WHITE, "h8", 1},
+        {"queen attacks along a file", "4k3/8/8/8/8/8/8/Q3K3 w - -", WHITE, "a7", 1},
+        {"bishop does not move straight", "4k3/8/8/8/8/8/8/B3K3 w - -", WHITE, "a7", 0},
+        {"knight jump", "4k3/8/8/8/8/8/8/4K1N1 w - -", WHITE, "f3", 1},
+        {"knight from a corner on the edge square b3", "4k3/8/8/8/8/8/8/N3K3 w - -", WHITE, "b3",
+         1},
+        {"king next to the square", "4k3/8/8/8/8/8/8/4K3 w - -", WHITE, "d2", 1},
+        {"king two squares away", "4k3/8/8/8/8/8/8/4K3 w - -", WHITE, "e3", 0},
+        {"edge square a1 from a rook on a8", "r3k3/8/8/8/8/8/8/7K w - -", BLACK, "a1", 1},
+        {"edge square h8 from a bishop on a1", "4k3/8/8/8/8/8/8/B6K w - -", WHITE, "h8", 1},
+        {"bishop on the edge looking outwards finds nothing", "4k3/8/8/8/8/8/8/B6K w - -", WHITE,
+         "b1", 0},
+        {"the occupant of the square plays no part", "4k3/8/8/8/8/8/K7/R6r w - -", WHITE, "h1", 1},
+    };
+    engine_init();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        ASSERT_EQ(setup(r.fen), 1);
+        const int s = sq(r.square);
+        EXPECT_EQ(r.by == WHITE ? attacked_by_white(s) : attacked_by_black(s), r.expected);
+        EXPECT_EQ(attacked(r.by ^ 1, s), r.expected);
+    }
+}
+
+TEST(Attacks, NeighbouringKingsCheckEachOther) {
+    engine_init("4k3/8/8/8/8/8/8/4K3 w - -");
+    // Setup refuses such a position, so the kings walk up to each other.
+    for (const char* m : {"e1e2", "e8e7", "e2e3", "e7e6", "e3e4", "e6e5"}) ASSERT_TRUE(play(m));
+    EXPECT_EQ(inCheck(WHITE), 1);
+    EXPECT_EQ(inCheck(BLACK), 1);
+}
+
+TEST(Attacks, InCheckMatchesTheKingSquareTest) {
+    engine_init("4k3/8/8/8/8/8/4r3/4K3 w - -");
+    EXPECT_EQ(inCheck(WHITE), 1);
+    EXPECT_EQ(inCheck(BLACK), 0);
+    EXPECT_EQ(inCheck(WHITE), attacked(WHITE, king_square[WHITE]));
+    EXPECT_EQ(undo_top->node_flags & IN_CHECK, 1u);
+}

@@ -1,0 +1,92 @@
+// The binary driven over pipes as a front end drives it: handshake, ping, errors, the end.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "e2e/engine_process.h"
+
+namespace {
+
+constexpr int TIMEOUT_MS = 20000;
+constexpr const char* FEATURE_LINE =
+    "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 myname=\"Tavik 080209 QX\" done=1";
+
+// The next line that is not blank (the start-up writes empty lines first).
+std::string next_reply(EngineProcess& engine) {
+    std::string line;
+    while (engine.read_line(line, TIMEOUT_MS))
+        if (!line.empty()) return line;
+    return "<no reply>";
+}
+
+}  // namespace
+
+TEST(Protocol, HandshakeAndQuit) {
+    RunDir dir;
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("protover 2");
+    EXPECT_EQ(next_reply(engine), FEATURE_LINE);
+    engine.send("ping 7");
+    EXPECT_EQ(next_reply(engine), "pong 7");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+}
+
+TEST(Protocol, EndOfInputEndsLikeQuit) {
+    RunDir dir;
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("ping 1");
+    EXPECT_EQ(next_reply(engine), "pong 1");
+    engine.close_stdin();
+    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+}
+
+TEST(Protocol, ErrorsAreLinesAndChangeNothing) {
+    RunDir dir;
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("new");
+    engine.send("force");
+    struct Case {
+        std::string line, reply;
+    };
+    const Case cases[] = {
+        {"foo", "Error (unknown command): foo"},
+        {"e2e4 please", "Error (unknown command): e2e4"},
+        {"e2e5", "Error (illegal move): e2e5"},
+        {std::string(5000, 'x'), "Error (line too long): xxxxxxxxxxxxxxxxxxxx..."},
+        {"hashsize 5000", "Please choose value between 1 & 1024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        engine.send(c.line);
+        EXPECT_EQ(next_reply(engine), c.reply);
+    }
+    // A line longer than a command buffer is still one line: nothing of it is read as a second.
+    engine.send("name " + std::string(400, 'a') + " e2e4 ping 9");
+    engine.send("ping 2");
+    EXPECT_EQ(next_reply(engine), "pong 2");
+    // The moves still work after all that.
+    engine.send("e2e4");
+    engine.send("e2e4");
+    EXPECT_EQ(next_reply(engine), "Error (illegal move): e2e4");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+}
+
+TEST(Protocol, SignalsFromTheFrontEndAreIgnored) {
+    RunDir dir;
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("ping 1");
+    EXPECT_EQ(next_reply(engine), "pong 1");
+    ASSERT_TRUE(engine.signal_child(SIGINT));
+    ASSERT_TRUE(engine.signal_child(SIGTERM));
+    engine.send("ping 2");
+    EXPECT_EQ(next_reply(engine), "pong 2");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0);
+}

@@ -1,0 +1,178 @@
+#include <set>
+#include <vector>
+
+#include "search_fixture.h"
+
+namespace {
+
+constexpr const char* OPEN_ROOKS = "r3k2r/8/8/3p4/4P3/8/8/R3K2R w KQkq -";
+
+struct Picked {
+    uint32_t move;
+    int stage;
+    int score;
+};
+
+uint32_t word_of(const char* text) { return move_word(find_move(text)); }
+
+int generated_count() {
+    mark_check();
+    gen();
+    return int(list_start[ply + 1] - list_start[ply]);
+}
+
+// Runs the picker over the current node as the principal search does, without searching.
+std::vector<Picked> pick_all(Picker p) {
+    std::vector<Picked> out;
+    for (;;) {
+        int stage = next(p);
+        if (stage == PICK_GENERATED) continue;
+        if (stage == PICK_NONE) break;
+        out.push_back({move_word(*p.slot), stage, p.slot->score});
+        ++p.slot;
+    }
+    return out;
+}
+
+Picker fresh_picker(uint32_t hash_move) {
+    Picker p{};
+    p.slot = list_start[ply];
+    p.stage = hash_move ? 1 : 2;
+    p.hash_move = hash_move;
+    p.mate = mate_killer[ply];
+    p.k1 = killer1[ply];
+    p.k2 = killer2[ply];
+    list_start[ply + 1] = list_start[ply] + 5;
+    return p;
+}
+
+}  // namespace
+
+TEST(Picker, StagesStoredMovesKillersThenQuietMoves) {
+    engine_init(OPEN_ROOKS);
+    const int total = generated_count();
+    const uint32_t hash = word_of("a1a2"), mate = word_of("h1h2");
+    mate_killer[ply] = mate;
+    killer1[ply] = word_of("a1b1");
+    killer2[ply] = word_of("e4e5");
+    killer1[ply + 2] = word_of("h1g1");
+    killer2[ply + 2] = word_of("a1b1");  // also the node's first killer, whose score wins
+    mate_killer[ply + 2] = make_word(QUIET, 0x70, 0x40, WHITE_ROOK);  // not a move here
+
+    std::vector<Picked> seq = pick_all(fresh_picker(hash));
+    ASSERT_EQ(int(seq.size()), total);
+    std::set<uint32_t> distinct;
+    for (const Picked& m : seq) distinct.insert(m.move);
+    EXPECT_EQ(int(distinct.size()), total);
+
+    EXPECT_EQ(seq[0].move, hash);
+    EXPECT_EQ(seq[0].stage, 2);
+    EXPECT_EQ(seq[1].move, mate);
+    EXPECT_EQ(seq[1].stage, 3);
+    std::vector<int> good_scores;
+    size_t i = 2;
+    for (; i < seq.size() && seq[i].score >= 5000000; ++i) {
+        EXPECT_EQ(seq[i].stage, 5);
+        good_scores.push_back(seq[i].score);
+    }
+    // Captures first, then the killers, then castling.
+    const std::vector<int> tail = {6400000, 6300000, 6100000, 5100000, 5099999};
+    ASSERT_GE(good_scores.size(), tail.size());
+    EXPECT_EQ(std::vector<int>(good_scores.end() - 5, good_scores.end()), tail);
+    for (size_t j = 0; j + 5 < good_scores.size(); ++j) EXPECT_GT(good_scores[j], 6900000);
+    EXPECT_EQ(seq[i - 5].move, killer1[ply]);
+    EXPECT_EQ(seq[i - 4].move, killer2[ply]);
+    EXPECT_EQ(seq[i - 3].move, killer1[ply + 2]);
+    // The quiet moves follow with stages 6, 7, 8, ...
+    for (int stage = 6; i < seq.size(); ++i, ++stage) EXPECT_EQ(seq[i].stage, stage);
+}
+
+TEST(Picker, StoredMoveRules) {
+    constexpr uint32_t A1A2 = make_word(QUIET, 176, 160, WHITE_ROOK);
+    constexpr uint32_t H1H2 = make_word(QUIET, 183, 167, WHITE_ROOK);
+    constexpr uint32_t E1E3 = make_word(KING_QUIET, 180, 148, WHITE_KING);  // no such move
+    const struct {
+        const char* name;
+        uint32_t hash, mate, first;
+        int first_stage, stored_moves_tried;
+    } rows[] = {
+        {"hash move equal to the mate killer is tried once", A1A2, A1A2, A1A2, 2, 1},
+        {"illegal hash move is neither tried nor skipped", E1E3, H1H2, H1H2, 3, 1},
+        {"both tried, hash move first", A1A2, H1H2, A1A2, 2, 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        engine_init(OPEN_ROOKS);
+        const int total = generated_count();
+        mate_killer[ply] = r.mate;
+        std::vector<Picked> seq = pick_all(fresh_picker(r.hash));
+        EXPECT_EQ(int(seq.size()), total);
+        EXPECT_EQ(seq[0].move, r.first);
+        EXPECT_EQ(seq[0].stage, r.first_stage);
+        EXPECT_GE(seq[r.stored_moves_tried].stage, 5);
+        std::set<uint32_t> distinct;
+        for (const Picked& m : seq) distinct.insert(m.move);
+        EXPECT_EQ(int(distinct.size()), total);
+    }
+}
+
+TEST(Picker, EvasionCandidateComesFirstInAnExistingList) {
+    engine_init("4k3/8/8/8/8/8/3r4/4K3 w - -");
+    const int total = generated_count();
+    Picker p = fresh_picker(0);
+    list_start[ply + 1] = list_start[ply] + total;
+    p.list_exists = 1;
+    p.candidate = word_of("e1d2");
+    p.stage = 0;
+    std::vector<Picked> seq = pick_all(p);
+    ASSERT_EQ(int(seq.size()), total);
+    EXPECT_EQ(seq[0].move, p.candidate);
+    EXPECT_EQ(seq[0].stage, 1);
+}
+
+TEST(Picker, SelectionByOrderingKey) {
+    engine_init();
+    Move* list = list_start[ply];
+    const struct {
+        const char* name;
+        std::vector<Move> moves;
+        std::vector<int> stages;
+        std::vector<int> order;  // indices into moves, in pick order
+    } rows[] = {
+        {"all good moves keep stage 5",
+         {{CAPTURE, 1, 2, 3, 7000100}, {CASTLE_K, 2, 3, 7, 5100000}, {PROMOTION, 3, 4, 15, 6900000}},
+         {5, 5, 5},
+         {0, 2, 1}},
+        {"equal keys: the nearest first",
+         {{CAPTURE, 1, 2, 3, 7000000}, {CAPTURE, 2, 3, 3, 7000000}, {QUIET, 3, 4, 5, 10}},
+         {5, 5, 6},
+         {0, 1, 2}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (size_t i = 0; i < r.moves.size(); ++i) list[i] = r.moves[i];
+        list_start[ply + 1] = list + r.moves.size();
+        Picker p{};
+        p.slot = list;
+        p.stage = 4;
+        p.list_exists = 1;
+        std::vector<Picked> seq = pick_all(p);
+        ASSERT_EQ(seq.size(), r.moves.size());
+        for (size_t i = 0; i < seq.size(); ++i) {
+            EXPECT_EQ(seq[i].stage, r.stages[i]);
+            EXPECT_EQ(seq[i].move, move_word(r.moves[r.order[i]]));
+        }
+    }
+}
+
+TEST(Picker, QuietMovesAddTheirHistoryToTheKey) {
+    engine_init();
+    const Move quiet{QUIET, 0xb6, 0x95, WHITE_KNIGHT, 40};
+    const Move push{DOUBLE_PUSH, 0xa4, 0x84, WHITE_PAWN, 0};
+    const Move capture{CAPTURE, 0xb6, 0x95, WHITE_KNIGHT, 7000000};
+    history[WHITE][sq64(0xb6)][sq64(0x95)] = 1000;
+    history[WHITE][sq64(0xa4)][sq64(0x84)] = 7;
+    EXPECT_EQ(ordering_key(quiet), 1040);
+    EXPECT_EQ(ordering_key(push), 7);
+    EXPECT_EQ(ordering_key(capture), 7000000);
+}

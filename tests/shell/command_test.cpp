@@ -1,0 +1,252 @@
+// The command loop line by line: command arguments, replies, refusals and the opponent's moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/shell.h"
+#include "test_support.h"
+
+namespace {
+
+// Runs one line and returns what it printed.
+std::string reply_to(const std::string& line) {
+    testing::internal::CaptureStdout();
+    run_command(line);
+    return testing::internal::GetCapturedStdout();
+}
+
+class Command : public testing::Test {
+protected:
+    void SetUp() override {
+        engine_init();
+        console_mode = 0;
+        computer_side = NO_SIDE;
+        my_time = opp_time = move_time = 10000;
+        max_depth = 63;
+    }
+    // Leaves no name on the heap for the exit-time destructors.
+    void TearDown() override { std::string().swap(opponent_name); }
+};
+
+}  // namespace
+
+TEST_F(Command, Replies) {
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"protover 2",
+         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 myname=\"Tavik 080209 QX\" done=1\n"},
+        {"ping 7", "pong 7\n"},
+        {"ping", "Error (missing number): ping\n"},
+        {"foo", "Error (unknown command): foo\n"},
+        {"e2e4 please", "Error (unknown command): e2e4\n"},
+        {"Quit", "Error (unknown command): Quit\n"},
+        {"e2e5", "Error (illegal move): e2e5\n"},
+        {"", ""},
+        {"   \t ", ""},
+        {"hashsize 0", "Please choose value between 1 & 1024\n"},
+        {"ehashsize 2000", "Please choose value between 1 & 1024\n"},
+        {"hashsize", "Please choose value between 1 & 1024\n"},
+        {"xboard", ""},
+        {"accepted setboard", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(reply_to(c.line), c.reply);
+    }
+}
+
+TEST_F(Command, QuitEndsTheLoop) {
+    EXPECT_EQ(run_command("quit"), 0);
+    EXPECT_EQ(run_command("q"), 0);
+    EXPECT_EQ(run_command("exit"), 1);
+}
+
+TEST_F(Command, ClockAndDepthArguments) {
+    struct Case {
+        const char* line;
+        int my_time, opp_time, move_time, max_depth;
+    };
+    // Each row starts from the entry values 10000, 10000, 10000, 63.
+    const Case cases[] = {
+        {"time 500", 5000, 10000, 10000, 63},
+        {"otim 250", 10000, 2500, 10000, 63},
+        {"time", 10000, 10000, 10000, 63},
+        {"time abc", 10000, 10000, 10000, 63},
+        {"time 99999999999", 10000, 10000, 10000, 63},
+        {"time 999999999", 10000, 10000, 10000, 63},
+        {"st 5", 5000, 10000, 5000, 62},
+        {"st", 10000, 10000, 10000, 63},
+        {"sd 7", 33554432, 10000, 33554432, 7},
+        {"sd 500", 33554432, 10000, 33554432, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        my_time = opp_time = move_time = 10000;
+        max_depth = 63;
+        EXPECT_EQ(reply_to(c.line), "");
+        EXPECT_EQ(my_time, c.my_time);
+        EXPECT_EQ(opp_time, c.opp_time);
+        EXPECT_EQ(move_time, c.move_time);
+        EXPECT_EQ(max_depth, c.max_depth);
+    }
+}
+
+TEST_F(Command, LevelReadsIncrementAfterMinutesAndSeconds) {
+    struct Case {
+        const char* line;
+        int moves, base, increment;
+    };
+    // Each row starts from 1, 1, 1.
+    const Case cases[] = {
+        {"level 40 5 0", 40, 5, 0},  {"level 40 5:30 0", 40, 5, 0}, {"level 0 5:30 12", 0, 5, 120},
+        {"level 0 2 12", 0, 2, 120}, {"level 40", 40, 1, 1},        {"level", 1, 1, 1},
+        {"level 40 5:", 40, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        moves_per_control = level_base = increment = 1;
+        EXPECT_EQ(reply_to(c.line), "");
+        EXPECT_EQ(moves_per_control, c.moves);
+        EXPECT_EQ(level_base, c.base);
+        EXPECT_EQ(increment, c.increment);
+    }
+}
+
+TEST_F(Command, OverlongLineGetsOneReplyAndChangesNothing) {
+    const std::string line = "time 5" + std::string(1200, '0');
+    EXPECT_EQ(reply_to(line), "Error (line too long): time 500000000000000...\n");
+    EXPECT_EQ(my_time, 10000);
+    // A line just inside the limit is still one command, however much of it is blank.
+    EXPECT_EQ(reply_to("ping 3" + std::string(994, ' ')), "pong 3\n");
+    EXPECT_EQ(reply_to("ping 3" + std::string(995, ' ')).substr(0, 23), "Error (line too long): ");
+}
+
+TEST_F(Command, NameKeepsTheRestOfTheLine) {
+    const std::string long_name(900, 'n');
+    struct Case {
+        std::string line, name;
+    };
+    const Case cases[] = {
+        {"name Fairy-Max 4.8", "Fairy-Max 4.8\n"},
+        {"name", ""},
+        {"name ", "\n"},
+        {"name " + long_name, long_name + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        run_command(c.line);
+        EXPECT_EQ(opponent_name, c.name);
+    }
+}
+
+TEST_F(Command, OpponentMoves) {
+    EXPECT_EQ(reply_to("E2E4"), "");
+    EXPECT_EQ(side, BLACK);
+    EXPECT_EQ(plies_played(), 1);
+    EXPECT_EQ(reply_to("e7e5"), "");
+    EXPECT_EQ(side, WHITE);
+
+    engine_init("4k3/4r3/8/8/8/8/4B3/4K3 w - -");
+    const uint32_t key = hash_lo;
+    EXPECT_EQ(reply_to("e2d3"), "Error (illegal move): e2d3 King in check!\n");
+    EXPECT_EQ(hash_lo, key);
+    EXPECT_EQ(side, WHITE);
+    EXPECT_EQ(plies_played(), 0);
+    EXPECT_NE(find_input_move("e2d3"), nullptr) << "the list is unchanged";
+}
+
+TEST_F(Command, CheckFlagFollowsTheMove) {
+    engine_init("4k3/8/8/8/8/8/8/R3K3 w - -");
+    run_command("a1a8");
+    EXPECT_EQ(undo_top->node_flags & IN_CHECK, IN_CHECK);
+    run_command("undo");
+    EXPECT_EQ(undo_top->node_flags & IN_CHECK, 0u);
+}
+
+TEST_F(Command, UndoAndRemoveNeedEnoughMoves) {
+    run_command("undo");
+    EXPECT_EQ(plies_played(), 0);
+    run_command("e2e4");
+    run_command("remove");
+    EXPECT_EQ(plies_played(), 1);
+    run_command("e7e5");
+    run_command("remove");
+    EXPECT_EQ(plies_played(), 0);
+    EXPECT_EQ(side, WHITE);
+    run_command("d2d4");
+    run_command("undo");
+    EXPECT_EQ(plies_played(), 0);
+    EXPECT_NE(find_input_move("e2e4"), nullptr);
+}
+
+TEST_F(Command, GameMovesStopAtTheHistoryLimit) {
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < MAX_GAME_PLIES; ++i) ASSERT_EQ(reply_to(shuffle[i % 4]), "");
+    EXPECT_EQ(plies_played(), MAX_GAME_PLIES);
+    EXPECT_EQ(reply_to("g1f3"), "Error (game too long): g1f3\n");
+    EXPECT_EQ(plies_played(), MAX_GAME_PLIES);
+    run_command("undo");
+    EXPECT_EQ(reply_to("f6g8"), "");
+}
+
+TEST_F(Command, SidesAndForceMode) {
+    const uint32_t lo = hash_lo, hi = hash_hi;
+    run_command("black");
+    EXPECT_EQ(side, BLACK);
+    EXPECT_EQ(computer_side, WHITE);
+    EXPECT_EQ(hash_lo, ~lo);
+    EXPECT_EQ(hash_hi, ~hi);
+    run_command("black");
+    EXPECT_EQ(hash_lo, ~lo) << "the key turns only when the side changes";
+    run_command("white");
+    EXPECT_EQ(side, WHITE);
+    EXPECT_EQ(computer_side, BLACK);
+    EXPECT_EQ(hash_lo, lo);
+    EXPECT_EQ(uint32_t(makehashkey()), hash_lo);
+    run_command("force");
+    EXPECT_EQ(computer_side, NO_SIDE);
+    run_command("go");
+    EXPECT_EQ(computer_side, WHITE);
+    run_command("?");
+    EXPECT_EQ(computer_side, NO_SIDE);
+}
+
+TEST_F(Command, SetboardReadsHalfMoveClock) {
+    struct Case {
+        const char* line;
+        int fifty, black_first, side;
+    };
+    const Case cases[] = {
+        {"setboard 4k3/8/8/8/8/8/8/4K2R w K - 37 80", 37, 0, WHITE},
+        {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 12 80", 12, 1, BLACK},
+        {"setboard 4k3/8/8/8/8/8/8/4K2R b K -", 0, 1, BLACK},
+        {"setboard 4k3/8/8/8/8/8/8/4K2R w K - x", 0, 0, WHITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fifty = 99;
+        black_first = 7;
+        EXPECT_EQ(reply_to(c.line), "");
+        EXPECT_EQ(fifty, c.fifty);
+        EXPECT_EQ(black_first, c.black_first);
+        EXPECT_EQ(side, c.side);
+    }
+}
+
+TEST_F(Command, SetboardRefusesABadPosition) {
+    run_command("e2e4");
+    std::string reply = reply_to("setboard 4k3/8/8/8/8/8/8/4K3 x - -");
+    EXPECT_NE(reply.find("\nError (illegal position): "), std::string::npos) << reply;
+    EXPECT_EQ(side, BLACK);
+}
+
+TEST_F(Command, PerftAndHashReplies) {
+    std::string reply = reply_to("perft 3");
+    EXPECT_EQ(reply.substr(0, 5), "8902 ") << reply;
+    EXPECT_EQ(reply.back(), '\n');
+    EXPECT_EQ(reply_to("hash"), std::to_string(uint32_t(makehashkey())) + "\n");
+    EXPECT_EQ(reply_to("perft"), "Error (missing number): perft\n");
+}
