@@ -96,9 +96,15 @@ void expect_engine_healthy(EngineProcess& engine) {
     engine.send("easy");
     ASSERT_TRUE(engine_answers_ping(engine)) << "no pong; last output:\n" << transcript_tail(engine);
     const std::string fen = held_position(engine);
-    ASSERT_FALSE(fen.empty()) << "no position in the display:\n" << transcript_tail(engine);
-    SCOPED_TRACE("held position " + fen);
-    EXPECT_EQ(engine_perft_3(engine), fresh_perft_3(fen)) << transcript_tail(engine);
+    if (fen.empty()) {
+        ADD_FAILURE() << "no position in the board display:\n" << transcript_tail(engine);
+    } else {
+        SCOPED_TRACE("held position " + fen);
+        EXPECT_EQ(engine_perft_3(engine), fresh_perft_3(fen)) << transcript_tail(engine);
+    }
+    // And it still sets up and counts a known position.
+    engine.send("setboard " + std::string(KIWIPETE));
+    EXPECT_EQ(engine_perft_3(engine), KIWIPETE_PERFT_3) << transcript_tail(engine);
     EXPECT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
 }
 

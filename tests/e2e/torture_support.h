@@ -44,8 +44,8 @@ long engine_perft_3(EngineProcess& engine);
 // "perft 3" of a position set up in a fresh engine.
 long fresh_perft_3(const std::string& fen);
 
-// The end of every torture: the engine is alive, answers ping, and its perft 3 of the position it
-// holds equals that of a fresh engine given the same position.
+// The end of every torture: the engine is alive, answers ping, its perft 3 of the position it holds
+// equals that of a fresh engine given the same position, and it still counts a known position.
 void expect_engine_healthy(EngineProcess& engine);
 
 // The last lines of a transcript, for failure messages that stay readable.
