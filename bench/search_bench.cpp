@@ -25,12 +25,12 @@ constexpr SearchCase search_cases[] = {
     {"tactics", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"},
     {"promotion", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"},
     {"rook-ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"},
-    {"pawn-ending", "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -"},
+    {"pawn-ending", "8/pp3k2/8/2P5/PP6/5K2/8/8 w - -"},
     {"queen-ending", "8/5pk1/6p1/7p/3Q3P/6P1/1q3PK1/8 b - -"},
     {"minor-ending", "8/3k4/2n1p3/1p1pP3/1P1P4/2B1K3/8/8 w - -"},
 };
 
-constexpr int BENCH_DEPTH = 7;
+constexpr int BENCH_DEPTH = 8;
 
 int64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

@@ -4,28 +4,43 @@
 
 namespace {
 
+// The first non-empty code along a ray; the border code ends every ray on the board.
+inline int ray_end(const int* at, int d) {
+    const int* t = at + d;
+    while (*t == EMPTY) t += d;
+    return *t;
+}
+
+// Bishop 10 and queen 14 differ only in bit 2, rook 12 and queen 14 only in bit 1, so one OR
+// folds both sliders of a ray onto the queen's code. No other code (border included) maps there.
+constexpr int DIAGONAL_FOLD = BISHOP ^ QUEEN, STRAIGHT_FOLD = ROOK ^ QUEEN;
+static_assert((BISHOP | DIAGONAL_FOLD) == QUEEN && (ROOK | STRAIGHT_FOLD) == QUEEN);
+
 template <int A>
-int slider_hits(int sq, const int* dirs, int slider) {
-    for (int i = 0; i < 4; ++i) {
-        int t = sq + dirs[i];
-        while (board[t] == EMPTY) t += dirs[i];
-        if (board[t] == (slider | A) || board[t] == (QUEEN | A)) return 1;
-    }
-    return 0;
+inline bool slider_hits(const int* at, const int* dirs, int fold) {
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        if ((ray_end(at, dirs[i]) | fold) == (QUEEN | A)) return true;
+    return false;
 }
 
 // The piece-count gates skip attacker kinds the colour no longer has; they need exact counts.
+// Unrolled loops turn every direction into a constant offset from the square's address.
 template <int A>
-int attacked_by_colour(int sq) {
+inline int attacked_by_colour(int sq) {
     if (distance[sq - king_square[A]] == 1) return 1;
+    const int* at = board + sq;
     constexpr int pawn_near = A == WHITE ? 15 : -15, pawn_far = A == WHITE ? 17 : -17;
-    if (board[sq + pawn_near] == (PAWN | A) || board[sq + pawn_far] == (PAWN | A)) return 1;
-    if (piece_count[KNIGHT | A])
+    if (at[pawn_near] == (PAWN | A) || at[pawn_far] == (PAWN | A)) return 1;
+    if (piece_count[KNIGHT | A]) {
+#pragma GCC unroll 8
         for (int d : knight_dir)
-            if (board[sq + d] == (KNIGHT | A)) return 1;
+            if (at[d] == (KNIGHT | A)) return 1;
+    }
     const bool queens = piece_count[QUEEN | A] != 0;
-    if ((queens || piece_count[BISHOP | A]) && slider_hits<A>(sq, bishop_dir, BISHOP)) return 1;
-    if ((queens || piece_count[ROOK | A]) && slider_hits<A>(sq, rook_dir, ROOK)) return 1;
+    if ((queens || piece_count[BISHOP | A]) && slider_hits<A>(at, bishop_dir, DIAGONAL_FOLD))
+        return 1;
+    if ((queens || piece_count[ROOK | A]) && slider_hits<A>(at, rook_dir, STRAIGHT_FOLD)) return 1;
     return 0;
 }
 

@@ -1,30 +1,39 @@
 // Make and unmake of moves and of the null move. Every update is incremental; unmake copies
 // the key and the irreversible counters back from the undo record.
+#include <bit>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "shell/shell.h"
 
 namespace {
 
-struct Key {
-    uint32_t lo, hi;
-    void toggle(int code, int sq) {
-        lo ^= zobrist[code][sq][0];
-        hi ^= zobrist[code][sq][1];
-    }
-    void move(int code, int from, int to) {
-        toggle(code, from);
-        toggle(code, to);
-    }
-};
+static_assert(std::endian::native == std::endian::little, "a key entry is read as one word");
+
+// Both halves of a key entry in one word, the low half first as the table stores them.
+inline uint64_t zkey(int code, int sq) {
+    uint64_t z;
+    std::memcpy(&z, zobrist[code][sq], sizeof z);
+    return z;
+}
 
 inline void report_bad_move(const char* what, const Move& m) {
     std::printf("\n%s()-ing: ", what);
     printmv(m);
     std::printf("\n");
     std::fflush(stdout);
+}
+
+// A type above KING_QUIET: the record is pushed and the squares written, and otherwise the
+// move only passes the side. Kept out of line, away from the valid moves.
+[[gnu::cold, gnu::noinline]] void pass_bad_move(const Move* m) {
+    report_bad_move("domove", *m);
+    side ^= 1;
+    hash_lo = ~hash_lo;
+    hash_hi = ~hash_hi;
+    ++ply;
 }
 
 // Castling moves the rook between the corner and the square the king crossed.
@@ -37,6 +46,8 @@ inline int castle_rook_to(int type, int king_from) {
 
 }  // namespace
 
+// The record keeps the old values, so only it, the key change and the move stay live across
+// the switch; the old counters are read back from it at the end.
 void domove(const Move* m) {
     assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
     const int type = m->type, from = m->from, to = m->to, piece = m->piece;
@@ -54,17 +65,15 @@ void domove(const Move* m) {
 
     board[to] = piece;
     board[from] = EMPTY;
-    Key key{hash_lo, hash_hi};
-    key.toggle(9, 64 + castle);
-    key.toggle(8, ep_square);
 
+    // The change of the key; the castling and en-passant terms follow the switch.
+    uint64_t key;
     switch (type) {
         case CAPTURE:
         case KING_CAPTURE:
             piece_material[opp] -= material_weight[cap];
             --piece_count[cap];
-            key.move(piece, from, to);
-            key.toggle(cap, to);
+            key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(cap, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
             fifty = 0;
@@ -77,17 +86,14 @@ void domove(const Move* m) {
             --piece_count[PAWN | mover];
             ++piece_count[piece];
             piece_material[mover] += material_weight[piece];
-            key.toggle(cap, to);
-            key.toggle(PAWN | mover, from);
-            key.toggle(piece, to);
+            key = zkey(cap, to) ^ zkey(PAWN | mover, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
             fifty = 0;
             break;
         case EN_PASSANT: {
             const int victim = ep_square + (mover == WHITE ? 16 : -16);
-            key.move(piece, from, to);
-            key.toggle(board[victim], victim);
+            key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(board[victim], victim);
             board[victim] = EMPTY;
             --piece_count[PAWN | opp];
             ep_square = 0;
@@ -101,8 +107,7 @@ void domove(const Move* m) {
                       rook_to = castle_rook_to(type, from);
             board[rook_from] = EMPTY;
             board[rook_to] = rook;
-            key.move(piece, from, to);
-            key.move(rook, rook_from, rook_to);
+            key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(rook, rook_from) ^ zkey(rook, rook_to);
             king_square[mover] = to;
             castle &= mover == WHITE ? 3 : 12;
             ep_square = 0;
@@ -110,7 +115,7 @@ void domove(const Move* m) {
             break;
         }
         case DOUBLE_PUSH:
-            key.move(piece, from, to);
+            key = zkey(piece, from) ^ zkey(piece, to);
             fifty = 0;
             // Only a double push beside an enemy pawn can be taken en passant; only then it counts.
             ep_square = board[to - 1] == (PAWN | opp) || board[to + 1] == (PAWN | opp)
@@ -118,44 +123,45 @@ void domove(const Move* m) {
                             : 0;
             break;
         case QUIET:
-            key.move(piece, from, to);
+            key = zkey(piece, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
             fifty = (piece & ~1) == PAWN ? 0 : fifty + 1;
             break;
         case KING_QUIET:
-            key.move(piece, from, to);
+            key = zkey(piece, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
             king_square[mover] = to;
             ++fifty;
             break;
         default:
-            report_bad_move("domove", *m);
-            break;
+            return pass_bad_move(m);
     }
 
+    // A term that stays the same would go out and come back in: skip it.
+    if (castle != u->castle) key ^= zkey(9, 64 + u->castle) ^ zkey(9, 64 + castle);
+    if (ep_square != u->ep_square) key ^= zkey(8, u->ep_square) ^ zkey(8, ep_square);
     side = opp;
-    key.toggle(9, 64 + castle);
-    key.toggle(8, ep_square);
-    hash_lo = ~key.lo;
-    hash_hi = ~key.hi;
+    hash_lo = ~(u->key_lo ^ uint32_t(key));
+    hash_hi = ~(u->key_hi ^ uint32_t(key >> 32));
     ++ply;
 }
 
 void unmove() {
     --ply;
-    side ^= 1;
+    const int mover = side ^ 1, opp = mover ^ 1;
+    side = mover;
     const UndoRecord& u = *--undo_top;
     hash_lo = u.key_lo;
     hash_hi = u.key_hi;
     fifty = u.fifty;
-    ep_square = u.ep_square;
+    const int old_ep = u.ep_square;
+    ep_square = old_ep;
     castle = u.castle;
 
     const uint32_t w = u.move;
     const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
-    const int mover = side, opp = mover ^ 1;
     const int cap = u.captured;
     switch (type) {
         case CAPTURE:
@@ -178,7 +184,7 @@ void unmove() {
         case EN_PASSANT:
             board[from] = PAWN | mover;
             board[to] = EMPTY;
-            board[ep_square + (mover == WHITE ? 16 : -16)] = PAWN | opp;
+            board[old_ep + (mover == WHITE ? 16 : -16)] = PAWN | opp;
             ++piece_count[PAWN | opp];
             break;
         case CASTLE_K:

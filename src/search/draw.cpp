@@ -20,6 +20,10 @@ int earlier_occurrences(int wanted) {
 
 }  // namespace
 
-int rep2() { return earlier_occurrences(1) >= 1; }
+int rep2() {
+    return earlier_occurrences(1) >= 1;
+}
 
-int rep3() { return earlier_occurrences(2) >= 2; }
+int rep3() {
+    return earlier_occurrences(2) >= 2;
+}

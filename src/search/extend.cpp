@@ -10,7 +10,11 @@ constexpr int SEVENTH_RANK_ROW[2] = {6, 1};    // [black] rank 2, [white] rank 7
 constexpr int SIXTH_RANK_ROW[2] = {5, 2};      // [black] rank 3, [white] rank 6
 constexpr int PASSER_EXTENSION_MATERIAL = 15;  // opponent below a queen's weight in pieces
 constexpr int REDUCTION_MATERIAL = 6;          // mover needs more than two minors to be reduced
-constexpr int QUEEN_NEAR_KING = 3;             // Chebyshev distance below which a queen is dangerous
+constexpr int QUEEN_NEAR_KING = 3;     // Chebyshev distance below which a queen is dangerous
+constexpr int FUTILITY_MAX_DEPTH = 3;  // futility and razoring in the last three plies
+constexpr int LAST_STORED_STAGE = 3;   // candidate, hash move and mate killer
+constexpr int REDUCTION_MIN_DEPTH = 4;
+constexpr int LAST_UNREDUCED_STAGE = 8;  // the first three moves below the good ones
 
 // The most a capture at depth 2 or 3 can swing: the opponent's strongest remaining kind of piece.
 int strongest_piece_value(int colour) {
@@ -20,7 +24,9 @@ int strongest_piece_value(int colour) {
     return piece_value[PAWN];
 }
 
-int victim_value() { return piece_value[undo_top[-1].captured]; }
+int victim_value() {
+    return piece_value[undo_top[-1].captured];
+}
 
 // A capture back on the square where the last move captured a piece of the same value.
 int move_recaptures(const NodeState& n, const Move& m) {
@@ -47,6 +53,7 @@ int futility_prunes(const NodeState& n, const Move& m, int fut) {
 }  // namespace
 
 int futility_base_for(int depth) {
+    if (depth > FUTILITY_MAX_DEPTH) return 0;
     int final_flag = 1;
     int m = material(&final_flag);
     if (final_flag) return m;
@@ -89,15 +96,19 @@ MoveDepth decide_move_depth(const NodeState& n, const Move& m, int pick_stage, i
         ++search_stats.ext_recapture;
     }
     if (d.extension) return d;
-    // The stored moves (stages 1 to 3) are never pruned or reduced.
-    if (n.depth <= 3 && pick_stage > 3) {
+    // The stored moves are never pruned or reduced.
+    if (n.depth <= FUTILITY_MAX_DEPTH && pick_stage > LAST_STORED_STAGE) {
         int fut = n.futility_base + victim_value();
         if (!futility_prunes(n, m, fut)) return d;
         d = {0, 1, 1, 1, fut};
-        if (n.depth == 1) ++search_stats.cut_futility;
-        else if (n.depth == 2) ++search_stats.cut_xfutility;
-        else ++search_stats.cut_razor;
-    } else if (n.depth >= 4 && pick_stage > 8 && history_reduces(n)) {
+        if (n.depth == 1)
+            ++search_stats.cut_futility;
+        else if (n.depth == 2)
+            ++search_stats.cut_xfutility;
+        else
+            ++search_stats.cut_razor;
+    } else if (n.depth >= REDUCTION_MIN_DEPTH && pick_stage > LAST_UNREDUCED_STAGE &&
+               history_reduces(n)) {
         d.reduction = d.marker = 1;
         ++search_stats.red_history;
     }

@@ -9,11 +9,13 @@
 namespace {
 
 constexpr int64_t POLL_INTERVAL_NODES = 2048;
-constexpr int RESERVED_SLOTS = 5;       // room for the stored moves tried before generation
-constexpr int NULL_MOVE_DEPTH = 3;      // the null move's child is searched this much shallower
+constexpr int RESERVED_SLOTS = 5;   // room for the stored moves tried before generation
+constexpr int NULL_MOVE_DEPTH = 3;  // the null move's child is searched this much shallower
 constexpr int IID_REDUCTION = 2;
-constexpr int FIFTY_MOVE_LIMIT = 99;    // half-moves; beyond it the game is drawn
-constexpr int MIN_NULL_MATERIAL = 3;    // a lone minor piece risks zugzwang
+constexpr int IID_MIN_DEPTH = 3;
+constexpr int IID_MOVE_STAGE = 4;     // handed out at the generation stage
+constexpr int FIFTY_MOVE_LIMIT = 99;  // half-moves; beyond it the game is drawn
+constexpr int MIN_NULL_MATERIAL = 3;  // a lone minor piece risks zugzwang
 
 // For two squares on a common line, the unit step from a towards b, indexed by a - b.
 struct RayStep {
@@ -39,12 +41,18 @@ int poll_says_stop() {
     return abort_flag;
 }
 
-int moves_king(const Move& m) { return (m.piece & ~1) == KING; }
+int moves_king(const Move& m) {
+    return (m.piece & ~1) == KING;
+}
 
-int diagonal_step(int step) { return step == -17 || step == -15 || step == 15 || step == 17; }
+int diagonal_step(int step) {
+    return step == -17 || step == -15 || step == 15 || step == 17;
+}
 
-// Called after the move. Only a king move, or a piece leaving a line to its own king, can expose
-// the king; en passant also empties the captured pawn's square, so it gets the full test.
+}  // namespace
+
+// Only a king move, or a piece leaving a line to its own king, can expose the king; en passant
+// also empties the captured pawn's square, so it gets the full test.
 int move_leaves_king_safe(const Move& m) {
     int mover = side ^ 1;
     if (moves_king(m) || m.type == EN_PASSANT) return !inCheck(mover);
@@ -60,6 +68,8 @@ int move_leaves_king_safe(const Move& m) {
     return kind != ROOK && kind != QUEEN;
 }
 
+namespace {
+
 // Called after the move: the full attack test runs only when a square the move touched lines
 // up with the enemy king.
 int move_gives_check(const Move& m) {
@@ -71,7 +81,8 @@ int move_gives_check(const Move& m) {
     return near && inCheck(side);
 }
 
-// Near the root a position must have occurred twice before; deeper, once is enough.
+// Near the root a position must have occurred twice before; deeper, once is enough. A repeat
+// needs four reversible plies, a second one eight.
 int move_repeats_position() {
     return fifty > 3 && ((ply > 4 && rep2()) || (fifty > 7 && rep3()));
 }
@@ -162,7 +173,7 @@ int null_move_score(int depth, int beta) {
 
 // Without a stored move worth trying, a shallower search of this node supplies one.
 int iid_wanted(const NodeState& n, const Picker& p) {
-    if (n.depth < 3 || n.beta <= n.alpha + 1 || p.candidate) return 0;
+    if (n.depth < IID_MIN_DEPTH || n.beta <= n.alpha + 1 || p.candidate) return 0;
     int stored = p.list_exists ? p.hash_move || p.mate : p.hash_in_list || p.mate_in_list;
     return !stored;
 }
@@ -171,7 +182,8 @@ uint32_t iid_move(const NodeState& n) {
     int v = full_search(n.depth - IID_REDUCTION, n.alpha, n.beta, n.node_type, IID_CALL);
     if (abort_flag) return 0;
     // A fail-high records no line; an open window does.
-    if (v >= n.beta) full_search(n.depth - IID_REDUCTION, n.alpha, INF_SCORE, n.node_type, IID_CALL);
+    if (v >= n.beta)
+        full_search(n.depth - IID_REDUCTION, n.alpha, INF_SCORE, n.node_type, IID_CALL);
     if (abort_flag) return 0;
     uint32_t m = pv[ply][ply];
     pv_length[ply] = ply;  // this node's own line is still empty
@@ -182,11 +194,11 @@ uint32_t iid_move(const NodeState& n) {
 int pick_move(Picker& p, NodeState& n) {
     int stage = next(p);
     while (stage == PICK_GENERATED) {
-        n.futility_base = n.depth < 4 ? futility_base_for(n.depth) : 0;
+        n.futility_base = futility_base_for(n.depth);
         if (iid_wanted(n, p)) {
             p.hash_move = iid_move(n);
             if (abort_flag) return PICK_NONE;
-            if (p.hash_move && move_to_front(p.slot, p.hash_move)) return 4;
+            if (p.hash_move && move_to_front(p.slot, p.hash_move)) return IID_MOVE_STAGE;
         }
         stage = next(p);
     }
@@ -204,7 +216,8 @@ int child_search(int nd, int alpha, int beta, int node_type) {
 // Full window until a move has raised alpha; after that a null window first.
 int search_child(const NodeState& n, const MoveDepth& d, int alpha_raised) {
     int nd = n.depth + d.extension - d.reduction;
-    if (!alpha_raised || n.beta == n.alpha + 1) return child_search(nd, n.alpha, n.beta, -n.node_type);
+    if (!alpha_raised || n.beta == n.alpha + 1)
+        return child_search(nd, n.alpha, n.beta, -n.node_type);
     int score = child_search(nd, n.alpha, n.alpha + 1, CUT_NODE);
     if (!abort_flag && score > n.alpha && score < n.beta)
         score = child_search(nd, n.alpha, n.beta, PV_NODE);
@@ -331,33 +344,33 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
             unmove();
             continue;
         }
-        MoveDepth d{1, 0, 0, 0, 0};
+        // 3. A move into a repeated position scores 0 unsearched.
+        MoveDepth d{1, 0, 0, 0, 0};  // a draw counts as extended, which bars every re-search
         int score = 0;
         int drawn = move_repeats_position();
+        // 4. Check detection for the new node.
+        uint32_t child_flags = 0;
         if (!drawn) {
-            // 4. Does the move give check?
-            uint32_t child_flags = move_gives_check(m) ? IN_CHECK : 0;
+            child_flags = move_gives_check(m) ? IN_CHECK : 0;
             undo_top->node_flags = child_flags;
-            // 5. Fifty-move rule, unless the move gives check (mate would come first).
-            drawn = fifty > FIFTY_MOVE_LIMIT && !child_flags;
-            if (!drawn) {
-                // 6-7. Extensions, pruning and reductions, then the search.
-                d = decide_move_depth(n, m, stage, child_flags != 0);
-                if (d.pruned) {
-                    score = d.score;
-                    unmove();
-                } else {
-                    score = search_move(n, m, d, child_flags, bound == EXACT);
-                }
-            }
         }
-        // 3, 5. A draw scores 0 unsearched, and has no line below it.
+        // 5. Fifty-move rule; a check is searched, since a mate would come first.
+        drawn = drawn || (fifty > FIFTY_MOVE_LIMIT && !child_flags);
         if (drawn) {
             ++nodes;
-            pv_length[ply + 1] = ply + 1;
+            pv_length[ply + 1] = ply + 1;  // no line below a draw; the row may hold a sibling's
             unmove();
+        } else {
+            // 6. Extensions, pruning and reductions.
+            d = decide_move_depth(n, m, stage, child_flags != 0);
+            // 7-8. The search, climbing the re-search ladder; the move is unmade afterwards.
+            if (d.pruned) {
+                score = d.score;
+                unmove();
+            } else {
+                score = search_move(n, m, d, child_flags, bound == EXACT);
+            }
         }
-        // 8. The move is unmade by now.
         if (abort_flag) return 0;
         // 9. Score handling.
         if (score > n.best) {

@@ -23,16 +23,24 @@ void zero_entries(HashEntry* table, int64_t n) {
     for (int64_t i = 0; i < n; ++i) table[i] = HashEntry{};
 }
 
-HashEntry* bucket() { return &hash_table[hash_lo & uint32_t(hash_entries - 2)]; }
+HashEntry* bucket() {
+    return &hash_table[hash_lo & uint32_t(hash_entries - 2)];
+}
 
 uint32_t pack_info(int depth, int bound, uint32_t flags) {
     return uint32_t(depth) | uint32_t(bound) << 6 | uint32_t(hash_age & 255) << 8 |
            (flags & 255) << 16;
 }
 
-int entry_has_move(const HashEntry& e) { return e.move != 0; }
-int entry_is_exact(const HashEntry& e) { return entry_bound(e) == EXACT; }
-int entry_move_is_quiet(const HashEntry& e) { return e.move != 0 && type_is_quiet(word_type(e.move)); }
+int entry_has_move(const HashEntry& e) {
+    return e.move != 0;
+}
+int entry_is_exact(const HashEntry& e) {
+    return entry_bound(e) == EXACT;
+}
+int entry_move_is_quiet(const HashEntry& e) {
+    return e.move != 0 && type_is_quiet(word_type(e.move));
+}
 
 // The weighted comparison of the replacement rule; positive when a is worth more than b.
 int worth(const HashEntry& a, const HashEntry& b) {
@@ -49,6 +57,13 @@ void credit_hash_move(uint32_t move, int depth) {
     record_killer(move);
 }
 
+// Frees the table before the static destructors run, so that no second definition of the
+// global that the link may still carry can free it again.
+void release_at_exit() {
+    static const int registered = std::atexit([] { hash_table.reset(); });
+    (void)registered;
+}
+
 }  // namespace
 
 int64_t hash_entries_for_mb(int mb) {
@@ -56,13 +71,6 @@ int64_t hash_entries_for_mb(int mb) {
     int64_t n = 2;
     while (n < wanted) n *= 2;
     return n;
-}
-
-// Frees the table before the static destructors run, so that no second definition of the
-// global that the link may still carry can free it again.
-void release_at_exit() {
-    static const int registered = std::atexit([] { hash_table.reset(); });
-    (void)registered;
 }
 
 int resize_hash_table(int mb) {
@@ -122,7 +130,9 @@ void store(int bound, int depth, int score, uint32_t move, uint32_t flags) {
     if (worth(fresh, victim) >= 0) victim = fresh;
 }
 
-void freshen(HashEntry* e) { e->info = (e->info & ~(uint32_t(255) << 8)) | uint32_t(hash_age & 255) << 8; }
+void freshen(HashEntry* e) {
+    e->info = (e->info & ~(uint32_t(255) << 8)) | uint32_t(hash_age & 255) << 8;
+}
 
 void clearhash() {
     zero_entries(hash_table.get(), hash_entries);
@@ -147,8 +157,8 @@ ProbeResult probe(int depth, int alpha, int beta, int null_allowed) {
     int fifty_allows = fifty < 99;
     if (entry_depth(*e) < depth) {
         // A shallow search that found the null move useless here predicts the same.
-        if (entry_depth(*e) >= depth - 2 && null_tried && (bound == UPPER_BOUND || bound == EXACT) &&
-            score < beta)
+        if (entry_depth(*e) >= depth - 2 && null_tried &&
+            (bound == UPPER_BOUND || bound == EXACT) && score < beta)
             r.null_allowed = 0;
         return r;
     }

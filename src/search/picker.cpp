@@ -32,14 +32,17 @@ void score_killers(const Picker& p) {
                                  p.k1};
     for (int i = 0; i < 5; ++i) {
         uint32_t k = killers[i];
-        if (k != 0 && k != p.hash_move && k != p.candidate) set_move_score(p.slot, k, KILLER_SCORE[i]);
+        if (k != 0 && k != p.hash_move && k != p.candidate)
+            set_move_score(p.slot, k, KILLER_SCORE[i]);
     }
 }
 
 }  // namespace
 
 int ordering_key(const Move& m) {
-    return type_is_quiet(m.type) ? m.score + hget(move_word(m)) : m.score;
+    if (!type_is_quiet(m.type)) return m.score;
+    // hget without packing the move into a word: this runs once per entry and pick.
+    return m.score + (&history[0][0][0])[hindex(m.piece & 1, m.from, m.to)];
 }
 
 void pick_best(Move* slot) {
@@ -77,42 +80,42 @@ bool set_move_score(Move* slot, uint32_t move, int value) {
 
 int next(Picker& p) {
     switch (p.stage) {
-    case 0:
-        p.stage = 1;
-        if (p.candidate != 0 && move_to_front(p.slot, p.candidate)) return 1;
-        [[fallthrough]];
-    case 1:
-        p.stage = 2;
-        p.hash_tried = p.hash_move != 0 && p.hash_move != p.candidate;
-        if (p.hash_tried && offer_stored(p, p.hash_move)) return 2;
-        [[fallthrough]];
-    case 2:
-        p.stage = 3;
-        p.mate_tried = p.mate != 0 && p.mate != p.candidate && p.mate != p.hash_move;
-        if (p.mate_tried && offer_stored(p, p.mate)) return 3;
-        [[fallthrough]];
-    case 3:
-        p.stage = 4;
-        if (!p.list_exists) {
-            gen();
-            p.slot = list_start[ply];
-            p.hash_in_list = step_over(p, p.hash_move, p.hash_tried);
-            p.mate_in_list = step_over(p, p.mate, p.mate_tried);
-        }
-        return PICK_GENERATED;
-    case 4:
-        p.stage = 5;
-        score_killers(p);
-        [[fallthrough]];
-    case 5:
-        if (p.slot >= list_start[ply + 1]) return PICK_NONE;
-        pick_best(p.slot);
-        if (p.slot->score < GOOD_MOVE_SCORE) p.stage = 6;
-        return p.stage;
-    default:
-        if (p.slot >= list_start[ply + 1]) return PICK_NONE;
-        ++p.stage;
-        pick_best(p.slot);
-        return p.stage;
+        case 0:
+            p.stage = 1;
+            if (p.candidate != 0 && move_to_front(p.slot, p.candidate)) return 1;
+            [[fallthrough]];
+        case 1:
+            p.stage = 2;
+            p.hash_tried = p.hash_move != 0 && p.hash_move != p.candidate;
+            if (p.hash_tried && offer_stored(p, p.hash_move)) return 2;
+            [[fallthrough]];
+        case 2:
+            p.stage = 3;
+            p.mate_tried = p.mate != 0 && p.mate != p.candidate && p.mate != p.hash_move;
+            if (p.mate_tried && offer_stored(p, p.mate)) return 3;
+            [[fallthrough]];
+        case 3:
+            p.stage = 4;
+            if (!p.list_exists) {
+                gen();
+                p.slot = list_start[ply];
+                p.hash_in_list = step_over(p, p.hash_move, p.hash_tried);
+                p.mate_in_list = step_over(p, p.mate, p.mate_tried);
+            }
+            return PICK_GENERATED;
+        case 4:
+            p.stage = 5;
+            score_killers(p);
+            [[fallthrough]];
+        case 5:
+            if (p.slot >= list_start[ply + 1]) return PICK_NONE;
+            pick_best(p.slot);
+            if (p.slot->score < GOOD_MOVE_SCORE) p.stage = 6;
+            return p.stage;
+        default:
+            if (p.slot >= list_start[ply + 1]) return PICK_NONE;
+            ++p.stage;
+            pick_best(p.slot);
+            return p.stage;
     }
 }

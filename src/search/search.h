@@ -58,7 +58,7 @@ void store(int bound, int depth, int score, uint32_t move, uint32_t flags);
 void freshen(HashEntry* e);
 void clearhash();
 
-// Result of a probe at a node.
+// Result of a probe at a node. A hit also merges the entry's flag byte into the node's flags.
 struct ProbeResult {
     int cutoff;          // 1: the node returns score
     int score;
@@ -114,6 +114,9 @@ bool move_to_front(Move* slot, uint32_t move);
 bool set_move_score(Move* slot, uint32_t move, int value);
 int ordering_key(const Move& m);
 
+// Called after a move that was made outside check: 1 unless it left the mover's king attacked.
+int move_leaves_king_safe(const Move& m);
+
 // What the depth rules of one move read about its node.
 struct NodeState {
     int depth, alpha, beta, node_type;
@@ -130,6 +133,7 @@ struct MoveDepth {
     int pruned;     // scored `score` without a search
     int score;
 };
+// The node's score estimate for futility pruning; 0 above depth 3, where it is not used.
 int futility_base_for(int depth);
 // These three are called after the move is made: side is the opponent of the mover.
 int big_potential_move(const Move& m);

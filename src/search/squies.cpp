@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int DELTA_MARGIN = 350;     // positional swing a capture may still bring
-constexpr int PROMOTION_GAIN = 875;   // a queen for a pawn
+constexpr int DELTA_MARGIN = 350;    // positional swing a capture may still bring
+constexpr int PROMOTION_GAIN = 875;  // a queen for a pawn
 
 // Judged by the stand-pat score, not the best so far: cheap, and safe while e is below alpha.
 int capture_cannot_reach(int stand_pat, const Move& m, int alpha) {

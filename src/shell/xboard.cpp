@@ -79,9 +79,11 @@ bool first_int(const Command& c, int& value) {
 }
 
 // value = n * factor when that fits an int; a number too large keeps the old value.
-void set_scaled(int& value, int n, int factor) {
+bool set_scaled(int& value, int n, int factor) {
     long long product = (long long)n * factor;
-    if (product >= INT_MIN && product <= INT_MAX) value = int(product);
+    if (product < INT_MIN || product > INT_MAX) return false;
+    value = int(product);
+    return true;
 }
 
 // The next blank-separated word of p, advancing p past it.
@@ -179,8 +181,7 @@ int cmd_black(const Command&) {
 
 int cmd_st(const Command& c) {
     int n;
-    if (!first_int(c, n)) return 1;
-    set_scaled(my_time, n, 1000);
+    if (!first_int(c, n) || !set_scaled(my_time, n, 1000)) return 1;
     move_time = my_time;
     max_depth = ST_DEPTH;
     return 1;
@@ -313,9 +314,7 @@ int cmd_bench(const Command&) {
 }
 
 int cmd_list(const Command&) {
-    // Neighbour swaps until none is needed keep equal scores in list order: a stable sort.
-    std::stable_sort(list_start[ply], list_start[ply + 1],
-                     [](const Move& a, const Move& b) { return a.score > b.score; });
+    sort_moves_by_score(ply);
     printmoves();
     return 1;
 }

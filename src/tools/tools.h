@@ -9,5 +9,7 @@ void test();
 void runsuite(const char* name, int time_ms, int depth);
 void display();
 void printmoves();
+// Sorts a ply's move list by score, highest first (the list command and the book choice).
+void sort_moves_by_score(int at_ply);
 void histograph();
 int tallyhash();

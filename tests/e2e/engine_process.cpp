@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +64,8 @@ std::string RunDir::read_file(const std::string& name) const {
     return text.str();
 }
 
-EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::string>& args) {
+EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::string>& args,
+                             int memory_limit_mb) {
     // A write to an engine that has already exited must fail, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
@@ -81,6 +83,10 @@ EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::stri
     if (pid_ == 0) {
         // Only async-signal-safe calls between fork and exec.
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (memory_limit_mb > 0) {
+            rlimit limit{rlim_t(memory_limit_mb) << 20, rlim_t(memory_limit_mb) << 20};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
         execv(argv[0], argv.data());

@@ -28,7 +28,9 @@ private:
 class EngineProcess {
 public:
     // Starts TAVIK_BINARY in dir with the given arguments; stderr is shared with the test.
-    explicit EngineProcess(const std::string& dir, const std::vector<std::string>& args = {});
+    // memory_limit_mb > 0 caps the engine's address space, so that large tables cannot be had.
+    explicit EngineProcess(const std::string& dir, const std::vector<std::string>& args = {},
+                           int memory_limit_mb = 0);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

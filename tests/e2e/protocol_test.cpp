@@ -90,3 +90,25 @@ TEST(Protocol, SignalsFromTheFrontEndAreIgnored) {
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0);
 }
+
+TEST(Protocol, NewGameHeadersNameTheOpponent) {
+    RunDir dir;
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("new");
+    engine.send("name Fairy-Max 4.8v");
+    engine.send("new");
+    engine.send("quit");
+    ASSERT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+    const std::string columns =
+        "Time   Reserv Mo   Depth    Knodes evals FH1   BF   Extend   Checks   recap    etd    "
+        "rtd     pawn     end   seekT   1reps   mate   dangT    null   delta  futile xfutile   "
+        "razor    hist  reducT hash  WW P BB P   move  score fen\n";
+    // The name keeps the line break it was read with.
+    EXPECT_EQ(dir.read_file("debug.log"),
+              "\n------New Instance-----\n" + columns + "\n------New Game-----  \n" + columns +
+                  "\n------New Game-----  Fairy-Max 4.8v\n\n" + columns);
+    EXPECT_EQ(dir.read_file("blunders.epd"),
+              "\n------New Game-----  \nF  P  D  fen\n"
+              "\n------New Game-----  Fairy-Max 4.8v\n\nF  P  D  fen\n");
+}

@@ -128,3 +128,58 @@ TEST(Startup, EchoesFirstWordOfLastArgument) {
         EXPECT_EQ(run.output.substr(0, expected.size()), expected);
     }
 }
+
+// An address-space cap would stop the sanitizers' own start-up, so these run without them.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Startup, TableThatCannotBeAllocated) {
+    constexpr int MEMORY_CAP_MB = 600;
+    struct Case {
+        const char* settings;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"hashsize=1024\nehashsize=1\n",
+         "Error (out of memory): cannot allocate 1024 MB for the hash table\n"},
+        {"hashsize=1\nehashsize=1024\n",
+         "Error (out of memory): cannot allocate 1024 MB for the evaluation cache\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        RunDir dir;
+        dir.write_file("settings.ini", c.settings);
+        EngineProcess engine(dir.path(), {}, MEMORY_CAP_MB);
+        engine.close_stdin();
+        EXPECT_EQ(engine.read_rest(TIMEOUT_MS), c.output);
+        EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 1);
+    }
+}
+
+TEST(Startup, ResizeThatFailsKeepsTheOldTable) {
+    constexpr int MEMORY_CAP_MB = 600;
+    RunDir dir;
+    dir.write_file("settings.ini", "hashsize=1\nehashsize=1\n");
+    EngineProcess engine(dir.path(), {}, MEMORY_CAP_MB);
+    engine.send("xboard");
+    // The book lives in the table, so its used entries show which table is in place.
+    engine.send("tally");
+    std::string line;
+    while (engine.read_line(line, TIMEOUT_MS) && line.empty()) {
+    }
+    const std::string book_entries = line;
+    engine.send("hashsize 1024");
+    EXPECT_EQ(engine.expect_line_starting("Error", TIMEOUT_MS),
+              "Error (out of memory): cannot allocate 1024 MB for the hash table");
+    engine.send("ehashsize 1024");
+    EXPECT_EQ(engine.expect_line_starting("Error", TIMEOUT_MS),
+              "Error (out of memory): cannot allocate 1024 MB for the evaluation cache");
+    engine.send("tally");
+    ASSERT_TRUE(engine.read_line(line, TIMEOUT_MS));
+    EXPECT_EQ(line, book_entries);
+    engine.send("hashsize 2");
+    engine.send("tally");
+    ASSERT_TRUE(engine.read_line(line, TIMEOUT_MS));
+    EXPECT_EQ(line, "0") << "a new table starts empty";
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+}
+#endif

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -161,6 +162,19 @@ TEST(PawnTerms, PassedAndCandidatePawns) {
         evaluate(-10001, 10001);
         EXPECT_EQ(eval_report.passers[WHITE], c.white_passers);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ten queens give 150 material, past both weight tables; the last entries serve.
+TEST(KingSafety, PromotedMaterialReadsTheLastTableEntries) {
+    engine_init("6nk/6pp/8/8/8/8/QQQQQQ2/QQQQK3 w - -");
+    ASSERT_EQ(piece_material[WHITE], 150);
+    const int a = evaluate(-10001, 10001);
+    flip_board();
+    EXPECT_EQ(evaluate(-10001, 10001), a);
 }
 
 }  // namespace

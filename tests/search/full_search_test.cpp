@@ -169,3 +169,86 @@ TEST(PrincipalSearch, MoveReachingFiftyWithoutCheckIsADraw) {
         EXPECT_EQ(full_search(3, -INF_SCORE, INF_SCORE, PV_NODE, NULL_OK), r.score);
     }
 }
+
+TEST(PrincipalSearch, NullMoveCutoffReturnsBetaAndStoresNoMove) {
+    const struct {
+        const char* name;
+        int depth, beta, cut;
+    } rows[] = {
+        {"depth 3: quiescence test, confirmed by one ply", 3, -1000, 1},
+        {"depth 4: reduced search", 4, -1000, 1},
+        {"beta out of reach: no cut", 3, 9000, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        search_init("4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -");
+        mark_check();
+        int score = full_search(r.depth, r.beta - 1, r.beta, CUT_NODE, NULL_OK);
+        EXPECT_EQ(search_stats.cut_null, r.cut);
+        HashEntry* e = find_entry();
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(entry_flags(*e) & NULL_TRIED, 0u);
+        if (r.cut) {
+            EXPECT_EQ(score, r.beta);
+            EXPECT_EQ(entry_bound(*e), LOWER_BOUND);
+            EXPECT_EQ(e->move, 0u);
+            EXPECT_EQ(entry_depth(*e), r.depth);
+        }
+        // Without the permission no null move is tried.
+        search_init("4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -");
+        mark_check();
+        full_search(r.depth, r.beta - 1, r.beta, CUT_NODE, 0);
+        EXPECT_EQ(search_stats.cut_null, 0);
+    }
+}
+
+TEST(PrincipalSearch, PrincipalVariationStartsWithTheWinningMove) {
+    const struct {
+        const char* name;
+        const char* fen;
+        int from, to;
+    } cases[] = {
+        {"hanging queen", "4k3/8/8/3q4/8/2N5/8/4K3 w - -", square_of(5, 2), square_of(3, 3)},
+        {"fork of king and rook", "r3k3/8/8/1N6/8/8/8/4K3 w - -", square_of(3, 1), square_of(1, 2)},
+        {"black forks king and rook", "4k3/8/8/8/3n4/8/8/R3K3 b - -", square_of(4, 3),
+         square_of(6, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        search_init(c.fen);
+        search_root(5);
+        Move m = word_move(pv[1][1]);
+        EXPECT_EQ(m.from, c.from);
+        EXPECT_EQ(m.to, c.to);
+        EXPECT_GE(pv_length[1], 2);
+    }
+}
+
+TEST(PrincipalSearch, LazyLegalityTest) {
+    const struct {
+        const char* name;
+        const char* fen;
+        const char* move;
+        int safe;
+    } rows[] = {
+        {"pinned bishop leaves the line", "4k3/8/8/8/8/2b5/3B4/4K3 w - -", "d2e3", 0},
+        {"pinned bishop takes the pinner", "4k3/8/8/8/8/2b5/3B4/4K3 w - -", "d2c3", 1},
+        {"pinned rook moves along the file", "4r2k/8/8/8/8/8/4R3/4K3 w - -", "e2e5", 1},
+        {"pinned rook leaves the file", "4r2k/8/8/8/8/8/4R3/4K3 w - -", "e2a2", 0},
+        {"own piece shields the line", "4r2k/8/8/8/4N3/8/4R3/4K3 w - -", "e2a2", 1},
+        {"king steps into the rook's file", "4k3/8/8/8/8/3r4/8/4K3 w - -", "e1d1", 0},
+        {"king steps aside", "4k3/8/8/8/8/3r4/8/4K3 w - -", "e1f1", 1},
+        {"knight off every line", "4k3/8/8/8/8/8/8/1N2K3 w - -", "b1c3", 1},
+        {"en passant opens the rank", "7k/8/8/KPp4r/8/8/8/8 w - c6", "b5c6", 0},
+        {"en passant opens a diagonal through the taken pawn", "7k/4b3/8/1Pp5/8/K7/8/8 w - c6",
+         "b5c6", 0},
+        {"en passant that exposes nothing", "7k/8/8/1Pp5/8/K7/8/8 w - c6", "b5c6", 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        search_init(r.fen);
+        Move m = play(r.move);
+        EXPECT_EQ(move_leaves_king_safe(m), r.safe);
+        EXPECT_EQ(move_leaves_king_safe(m), !inCheck(side ^ 1));
+    }
+}

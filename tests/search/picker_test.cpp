@@ -13,7 +13,9 @@ struct Picked {
     int score;
 };
 
-uint32_t word_of(const char* text) { return move_word(find_move(text)); }
+uint32_t word_of(const char* text) {
+    return move_word(find_move(text));
+}
 
 int generated_count() {
     mark_check();
@@ -140,7 +142,9 @@ TEST(Picker, SelectionByOrderingKey) {
         std::vector<int> order;  // indices into moves, in pick order
     } rows[] = {
         {"all good moves keep stage 5",
-         {{CAPTURE, 1, 2, 3, 7000100}, {CASTLE_K, 2, 3, 7, 5100000}, {PROMOTION, 3, 4, 15, 6900000}},
+         {{CAPTURE, 1, 2, 3, 7000100},
+          {CASTLE_K, 2, 3, 7, 5100000},
+          {PROMOTION, 3, 4, 15, 6900000}},
          {5, 5, 5},
          {0, 2, 1}},
         {"equal keys: the nearest first",

@@ -1,0 +1,481 @@
+// The root of the search: iterative deepening with aspiration windows over the legal root
+// moves, the stop rules, the thinking output and the per-search log lines.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int START_DEPTH = 3;
+constexpr int SHORT_BUDGET_MS = 200;  // below this the search starts one ply shallower
+constexpr int ROOT_WINDOW = 40;       // aspiration half-width around the expected score
+constexpr int FAIL_WIDEN = 120;       // second step of widening after a fail at the root
+constexpr int ROOT_REPEAT_FIFTY = 7;  // a root move can only repeat past this counter
+constexpr int TRADE_MARGIN = 5;       // material units a line may lose before it is a trade
+constexpr int BLUNDER_FLOOR = -200;   // the score must still be above this ...
+constexpr int BLUNDER_TREND = -30;    // ... while its trend is below this
+constexpr double MAX_EBF = 9.9;
+constexpr int PV_MOVES_PER_LINE = 8;  // console only
+
+// Root ordering keys: each band outranks every node count below it.
+constexpr int KEY_HASH_MOVE = 9000000;
+constexpr int KEY_FAIL_LOW = 100000000;
+constexpr int KEY_FAIL_HIGH = 100000010;
+constexpr int KEY_NEXT_DEPTH = 100000020;
+constexpr int KEY_DEPTH_STEP = 100;
+
+// What one call of think keeps between its steps.
+struct RootState {
+    int budget;
+    int reserve;
+    int64_t t0;
+    int64_t elapsed;
+    Move* root;
+    int root_moves;
+    int result_score;
+    int last_bound;
+    int resume_flag;
+    int trade_flag;
+    int pv_material;        // material at the end of the last printed line, 0 before one
+    int last_search_value;  // of the latest root search call, aborted ones included
+    int64_t prev_span;      // branching statistic: the span kept from the last exact iteration
+    int ebf_count;
+};
+
+// The score damped by the last four move scores: a falling game keeps the engine thinking.
+int trend(int s) {
+    const int* h = score_history;
+    return s - (s - h[0]) / 3 - (h[0] - h[1]) / 4 - (h[1] - h[2]) / 5 - (h[2] - h[3]) / 6;
+}
+
+int material_sum() {
+    return piece_material[WHITE] + piece_material[BLACK] + piece_count[WHITE_PAWN] +
+           piece_count[BLACK_PAWN];
+}
+
+// Recorded before a child search: the search trusts the node's IN_CHECK bit.
+int record_check() {
+    int check = inCheck(side);
+    undo_top->node_flags = (undo_top->node_flags & ~IN_CHECK) | (check ? IN_CHECK : 0);
+    return check;
+}
+
+int search_child(int depth, int alpha, int beta, int node_type) {
+    if (depth <= 0) return squies(alpha, beta);
+    return full_search(depth, alpha, beta, node_type, NULL_OK);
+}
+
+// Drops the moves that leave the own king attacked and keys the rest by their quiescence value.
+int filter_root_moves(Move* root) {
+    Move* end = list_start[2];
+    Move* m = root;
+    while (m < end) {
+        domove(m);
+        if (inCheck(side ^ 1)) {
+            unmove();
+            *m = *--end;
+            continue;
+        }
+        m->score = -squies(-INF_SCORE, INF_SCORE);
+        unmove();
+        ++m;
+    }
+    list_start[2] = end;
+    return int(end - root);
+}
+
+Move* find_root_move(Move* root, int n, uint32_t word) {
+    for (int i = 0; i < n; ++i)
+        if (move_word(root[i]) == word) return root + i;
+    return nullptr;
+}
+
+// Resumes from the root's table entry when its move is still playable: sets the window,
+// result_score, last_bound and resume_flag and returns the start depth.
+int resume_from_table(RootState& st) {
+    root_alpha = -INF_SCORE;
+    root_beta = INF_SCORE;
+    HashEntry* e = find_entry();
+    Move* hash_move = e ? find_root_move(st.root, st.root_moves, e->move) : nullptr;
+    if (!hash_move) return START_DEPTH;
+    int d = entry_depth(*e);
+    int bound = entry_bound(*e);
+    int score = score_from_table(e->score);
+    hash_move->score = KEY_HASH_MOVE + d - (bound == EXACT ? 0 : 1);
+    st.last_bound = bound;
+    int start = START_DEPTH;
+    switch (bound) {
+        case UPPER_BOUND:
+            root_beta = std::min(score + ROOT_WINDOW, INF_SCORE);
+            start = d - 1;
+            freshen(e);
+            break;
+        case EXACT:
+            st.result_score = score;
+            root_alpha = std::max(score - ROOT_WINDOW, -INF_SCORE);
+            root_beta = std::min(score + ROOT_WINDOW, INF_SCORE);
+            start = d;
+            freshen(e);
+            st.resume_flag = 1;
+            break;
+        case LOWER_BOUND:
+            root_alpha = std::max(score - ROOT_WINDOW, -INF_SCORE);
+            start = d - 1;
+            freshen(e);
+            break;
+        default:
+            break;
+    }
+    return std::max(start, START_DEPTH);
+}
+
+// Passes that swap neighbours until none swaps: equal keys keep their order.
+void sort_root(Move* root, int n) {
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 0; i + 1 < n; ++i) {
+            if (root[i].score < root[i + 1].score) {
+                std::swap(root[i], root[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+void select_next(Move* slot, Move* end) {
+    Move* top = slot;
+    for (Move* m = slot + 1; m < end; ++m)
+        if (m->score > top->score) top = m;
+    std::swap(*slot, *top);
+}
+
+void print_progress(const RootState& st, int alpha, int place) {
+    std::printf("%2d %5d %6d %8lld ", iteration_depth, alpha, int(st.elapsed / 10),
+                (long long)nodes);
+    printmv(st.root[place]);
+    std::printf("  \t(%2d/%2d)        \r", place + 1, st.root_moves);
+}
+
+// The thinking line: replays the principal variation, checking each move, and leaves its
+// moves in the table so the next iteration meets them first.
+void print_thinking(RootState& st, int score) {
+    std::printf("%2d %5d %6d %8lld ", iteration_depth, score, int(st.elapsed / 10),
+                (long long)nodes);
+    int root_material = material_sum();
+    int made = 0;
+    for (int j = 1; j < pv_length[1]; ++j) {
+        Move m = word_move(pv[1][j]);
+        if (!move_is_legal(&m)) break;
+        printmv(m);
+        if (HashEntry* e = entry_for_current()) {
+            e->check = hash_hi;
+            e->move = pv[1][j];
+        }
+        domove(&m);
+        ++made;
+        std::printf(record_check() ? "+ " : " ");
+        if (console_mode && made % PV_MOVES_PER_LINE == 0)
+            std::printf("\n                         ");
+    }
+    std::printf("     \n");
+    std::fflush(stdout);
+    st.pv_material = material_sum();
+    st.trade_flag = st.pv_material + TRADE_MARGIN < root_material;
+    for (; made > 0; --made) unmove();
+}
+
+// One root move after it has been made: the check flag, the extension and the window.
+int search_root_move(RootState& st, const Move& m, int alpha, int best) {
+    int extension = record_check() || pawn_extends(m);
+    int depth = iteration_depth + extension - 1;
+    int score;
+    if (alpha == root_alpha) {
+        for (;;) {
+            score = -search_child(depth, -root_beta, -alpha, PV_NODE);
+            bool spend =
+                abort_flag && st.reserve != 0 && !(st.last_bound == EXACT && best == -INF_SCORE);
+            if (!spend) break;
+            abort_flag = 0;
+            time_limit += st.reserve;
+            st.reserve = 0;
+        }
+    } else {
+        score = -search_child(depth, -alpha - 1, -alpha, CUT_NODE);
+        if (!abort_flag && alpha < score && score < root_beta)
+            score = -search_child(depth, -root_beta, -alpha, PV_NODE);
+    }
+    st.last_search_value = score;
+    return score;
+}
+
+void count_branching(RootState& st) {
+    int64_t span = st.elapsed - st.prev_span + 1;
+    if (st.prev_span != 0) {
+        ebf += double(uint64_t(span) / uint64_t(st.prev_span));
+        ++st.ebf_count;
+    }
+    st.prev_span = span;
+}
+
+int64_t percent(int64_t part, int64_t whole) {
+    return part * 100 / whole;
+}
+
+// The figures shared by the log line and the console block.
+struct Figures {
+    int ext_all, ext_six, ext_lazy;
+    int red_six;
+    int hash_hits;
+    int qsearch_share;
+    int first_cut_share;
+};
+
+Figures figures() {
+    const SearchStats& s = search_stats;
+    Figures f{};
+    f.ext_six = s.ext_check + s.ext_recapture + s.ext_etd + s.ext_rtd + s.ext_pawn + s.ext_end;
+    f.ext_lazy = s.ext_single_reply + s.ext_mate_threat;
+    f.ext_all = f.ext_six + f.ext_lazy;
+    f.red_six =
+        s.cut_null + s.cut_delta + s.cut_futility + s.cut_xfutility + s.cut_razor + s.red_history;
+    f.hash_hits = int(percent(s.hash_probes - s.hash_misses, s.hash_probes));
+    f.qsearch_share = int(int64_t(s.qsearch_calls) * 20 / nodes * 5);
+    f.first_cut_share = int(percent(s.first_move_cutoffs, s.cutoffs));
+    return f;
+}
+
+void write_log_line(const RootState& st, int score) {
+    if (!debug_log) return;
+    const SearchStats& s = search_stats;
+    Figures f = figures();
+    FILE* out = debug_log;
+    std::fprintf(out, "%6d %6d ", st.budget, st.reserve);
+    std::fprintf(out, "%2d %2d %2d %2d ", st.root_moves, iteration_depth - 1, s.max_ply,
+                 s.max_qply);
+    std::fprintf(out, "%5lld %2d %5d ", (long long)(nodes / 1024), f.qsearch_share, s.evals / 1024);
+    std::fprintf(out, "%3d  %1.1f ", f.first_cut_share, ebf);
+    std::fprintf(out, "%8d %8d %7d %6d %6d %8d %7d %7d %7d %6d %7d ", f.ext_all, s.ext_check,
+                 s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn, s.ext_end, f.ext_six,
+                 s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
+    std::fprintf(out, "%7d %7d %7d %7d %7d %7d %7d %7d ", s.cut_null, s.cut_delta, s.cut_futility,
+                 s.cut_xfutility, s.cut_razor, s.red_history, f.red_six, s.re_search);
+    std::fprintf(out, "%3d%% %3d%%  ", 0, f.hash_hits);
+    std::fprintf(out, "%2d %1d %2d %1d ", piece_material[WHITE], piece_count[WHITE_PAWN],
+                 piece_material[BLACK], piece_count[BLACK_PAWN]);
+    char move_text[32];
+    move2str(word_move(pv[1][1]), move_text);
+    std::fprintf(out, "%6s %6d %6d %6d ", move_text, score, trend(score), st.pv_material);
+    char epd[256];
+    buildepd(epd);
+    std::fprintf(out, "%d %s\n", st.last_search_value, epd);
+}
+
+// A score that still looks fine while its trend falls: keep the position before the
+// opponent's last move for study.
+void log_blunder(int score) {
+    if (!blunder_log || plies_played() <= 3) return;
+    if (score <= BLUNDER_FLOOR || trend(score) >= BLUNDER_TREND) return;
+    unmove();
+    unmove();
+    char epd[256];
+    buildepd(epd);
+    std::fprintf(blunder_log, "%02d %02d %02d %s\n", piece_material[WHITE] + piece_material[BLACK],
+                 piece_count[WHITE_PAWN] + piece_count[BLACK_PAWN], iteration_depth, epd);
+    for (int i = 0; i < 2; ++i) {
+        Move m = word_move(undo_top->move);
+        domove(&m);
+    }
+}
+
+void print_console_stats(const RootState& st) {
+    const SearchStats& s = search_stats;
+    Figures f = figures();
+    // A search can end inside its first millisecond.
+    int64_t ms = std::max<int64_t>(_tick() - st.t0, 1);
+    std::printf("                                  \nSearch stats\n------------\n");
+    std::printf("moves: %2d depth: %2d %2d %2d ", st.root_moves, iteration_depth, s.max_ply,
+                s.max_qply);
+    std::printf("nodes: %5lld (%2d%%) Knps: %4lld evals: %5d\n", (long long)(nodes / 1024),
+                f.qsearch_share, (long long)(nodes * 1000 / ms / 1024), s.evals / 1024);
+    std::printf("EBF %3d%%  %1.1f\n", f.first_cut_share, ebf);
+    std::printf(
+        "extension: %8d\nchk: %8d rec: %7d etd: %6d  rtd: %6d pawn: %6d end: %6d = "
+        "%8d\n1rep %7d mat %6d  = %7d\n",
+        f.ext_all, s.ext_check, s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn, s.ext_end,
+        f.ext_six, s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
+    std::printf("reduction: %7d\nnmp %7d dta %7d fut %7d xfu %7d raz %7d his %7d res %7d\n",
+                f.red_six, s.cut_null, s.cut_delta, s.cut_futility, s.cut_xfutility, s.cut_razor,
+                s.red_history, s.re_search);
+    std::printf("hash: %3d%% %3d%%\n", 0, f.hash_hits);
+    std::printf("material: W %2d %1d B %2d %1d\n", piece_material[WHITE], piece_count[WHITE_PAWN],
+                piece_material[BLACK], piece_count[BLACK_PAWN]);
+}
+
+void report(RootState& st, int alpha) {
+    ebf = std::min(ebf / (1 + st.ebf_count), MAX_EBF);
+    int score = std::max(alpha, st.result_score);
+    write_log_line(st, score);
+    log_blunder(score);
+    if (console_mode) print_console_stats(st);
+}
+
+enum class Outcome { NEXT, STOP };
+
+// The exact-iteration steps: the stop rules, then the window for the next depth.
+Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int count_above) {
+    if (abort_flag && trend(alpha) > -3 && st.trade_flag == 0) return Outcome::STOP;
+    if (iteration_depth >= 2) divide_history(side, unsigned(iteration_depth));
+    count_branching(st);
+    bool steady = trend(alpha) > -2 && st.trade_flag == 0;
+    if (st.elapsed > st.budget && steady && st.reserve > 0) {
+        st.result_score = alpha;
+        return Outcome::STOP;
+    }
+    if (count_above == 1 && iteration_depth > 7 && iteration_depth % 2 == 0 &&
+        st.resume_flag == 1 && st.last_bound == EXACT && steady) {
+        st.result_score = alpha;
+        return Outcome::STOP;
+    }
+    if (st.root_moves == 1) return Outcome::STOP;
+    if (best > MATE_BOUND && iteration_depth > 9999 - best) return Outcome::STOP;
+    ++iteration_depth;
+    best_move->score = KEY_NEXT_DEPTH + KEY_DEPTH_STEP * iteration_depth;
+    st.result_score = alpha;
+    root_alpha = std::max(alpha - ROOT_WINDOW, -INF_SCORE);
+    root_beta = std::min(alpha + ROOT_WINDOW, INF_SCORE);
+    st.last_bound = EXACT;
+    return Outcome::NEXT;
+}
+
+void fail_low(RootState& st, int best, Move* best_move) {
+    std::printf("%2d %5d %6d %8lld ---        \n", iteration_depth, st.result_score,
+                int(st.elapsed / 10), (long long)nodes);
+    std::fflush(stdout);
+    int lower = root_alpha < st.result_score - ROOT_WINDOW
+                    ? -INF_SCORE
+                    : std::max(st.result_score - FAIL_WIDEN, -INF_SCORE);
+    if (best > -INF_SCORE) {
+        best_move->score = KEY_FAIL_LOW + KEY_DEPTH_STEP * iteration_depth;
+        root_alpha = lower > best ? best - 1 : lower;
+    } else {
+        root_alpha = lower;
+    }
+    st.last_bound = UPPER_BOUND;
+}
+
+void fail_high(RootState& st, int alpha, Move* best_move) {
+    std::printf("%2d %5d %6d %8lld +++        \n", iteration_depth, st.result_score,
+                int(st.elapsed / 10), (long long)nodes);
+    std::fflush(stdout);
+    best_move->score = KEY_FAIL_HIGH + KEY_DEPTH_STEP * iteration_depth;
+    int upper = root_beta > st.result_score + ROOT_WINDOW
+                    ? INF_SCORE
+                    : std::min(st.result_score + FAIL_WIDEN, INF_SCORE);
+    if (upper < alpha) upper = alpha + 1;
+    root_beta = upper;
+    st.last_bound = LOWER_BOUND;
+}
+
+}  // namespace
+
+int think(int budget_ms, int reserve_ms, int depth_limit) {
+    RootState st{};
+    st.t0 = _tick();
+    st.budget = budget_ms;
+    st.reserve = reserve_ms;
+    st.root = list_start[1];
+    st.result_score = score_history[0];
+    st.last_bound = UPPER_BOUND;
+    ebf = 2.0;
+    ply = 1;
+
+    // 1. Preparation: legal moves, resumption from the table, ordering.
+    st.root_moves = filter_root_moves(st.root);
+    if (st.root_moves == 0) {
+        pv[1][1] = 0;
+        return inCheck(side) ? -INF_SCORE : 0;
+    }
+    if (fifty < 2) hash_age = (hash_age + 1) & 255;
+    int start_depth = resume_from_table(st);
+    for (int p = 2; p <= 5; ++p) mate_killer[p] = killer1[p] = killer2[p] = 0;
+    sort_root(st.root, st.root_moves);
+    pv[1][1] = move_word(st.root[0]);
+    std::printf("move=%d maxtime=%d reserve=%d idepth=%d\n", (plies_played() + 2) / 2, budget_ms,
+                reserve_ms, start_depth);
+    time_limit = st.t0 + budget_ms;
+    if (budget_ms < SHORT_BUDGET_MS) start_depth = 2;
+    reset_search_stats();
+    nodes = 1;
+    next_poll = 2048;
+    abort_flag = 0;
+    iteration_depth = start_depth;
+    int alpha = -INF_SCORE;
+
+    // 2. Iterations until a stop rule, the depth limit or the clock ends them.
+    while (iteration_depth <= depth_limit) {
+        pv_length[1] = 1;
+        int best = -INF_SCORE;
+        Move* best_move = nullptr;
+        int count_above = 0;
+        alpha = root_alpha;
+        for (int i = 0; i < st.root_moves; ++i) {
+            select_next(st.root + i, st.root + st.root_moves);
+            Move& m = st.root[i];
+            if (console_mode) print_progress(st, alpha, i);
+            domove(&m);
+            int64_t nodes_before = nodes;
+            int score;
+            if (fifty > ROOT_REPEAT_FIFTY && rep3()) {
+                score = 0;
+                nodes += 1;
+                pv_length[2] = 2;  // no line behind a draw; row 2 may hold a sibling's
+            } else {
+                score = search_root_move(st, m, alpha, best);
+            }
+            unmove();
+            if (abort_flag) break;
+            st.elapsed = _tick() - st.t0;
+            m.score = int(std::min<int64_t>(nodes - nodes_before, INT_MAX));
+            if (score > best) {
+                best = score;
+                best_move = &m;
+                if (score > alpha) {
+                    alpha = score;
+                    uint32_t word = move_word(m);
+                    if (type_is_quiet(m.type)) hbump(word, iteration_depth);
+                    pv[1][1] = word;
+                    if (score >= root_beta) break;
+                    for (int j = 2; j < pv_length[2]; ++j) pv[1][j] = pv[2][j];
+                    pv_length[1] = pv_length[2];
+                    print_thinking(st, score);
+                }
+            }
+            if (score > root_alpha) ++count_above;
+        }
+        if (abort_flag && best == -INF_SCORE && (st.reserve == 0 || st.last_bound == EXACT)) break;
+        if (alpha <= root_alpha) {
+            fail_low(st, best, best_move);
+        } else if (alpha >= root_beta) {
+            fail_high(st, alpha, best_move);
+        } else if (finish_exact(st, alpha, best, best_move, count_above) == Outcome::STOP) {
+            break;
+        }
+        // The table's depth field has six bits; the last exact iteration can ask for 64.
+        store(st.last_bound, std::min(iteration_depth, MAX_PLY - 1), alpha,
+              best > -INF_SCORE ? move_word(*best_move) : 0, 0);
+        if (abort_flag) {
+            if (st.reserve == 0) break;
+            abort_flag = 0;
+            time_limit += st.reserve;
+            st.reserve = 0;
+        }
+    }
+
+    // 3. Report.
+    report(st, alpha);
+    return st.result_score;
+}

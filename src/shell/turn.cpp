@@ -1,0 +1,121 @@
+// The engine's turn: book, the game-end tests, the budgeted search, resignation and draw
+// offers, the announced move, and pondering on the opponent's time.
+#include <cstdio>
+#include <cstdlib>
+
+#include "eval/eval.h"
+#include "search/search.h"
+#include "shell/shell.h"
+#include "tools/tools.h"
+
+namespace {
+
+constexpr int BOOK_PLIES = 64;  // the book is consulted below this game length
+constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int HOPELESS_SCORE = -600;     // resign below this, three searches running
+constexpr int OPPONENT_SPARE_MS = 1000;  // resign and offer only when the opponent has time
+constexpr int MAX_DRAW_OFFERS = 4;
+constexpr int DRAW_OFFER_PLIES = 40;
+constexpr int STEADY_VOLATILITY = 10;
+constexpr int PONDER_BUDGET_MS = 999999;  // pondering ends by input, not by the clock
+constexpr int PONDER_DEPTH = 63;
+
+void end_game(const char* result) {
+    std::printf("%s", result);
+    std::fflush(stdout);
+    computer_side = NO_SIDE;
+}
+
+// Both conditions leave the opponent enough clock for the gesture to be worth making.
+int opponent_has_time() {
+    return opp_time > OPPONENT_SPARE_MS && opp_time > my_time / 4;
+}
+
+// Pushes the new score into the history and returns how much the scores have moved.
+int record_score(int score) {
+    int volatility = std::abs(score - score_history[0]);
+    for (int i = 0; i < 15; ++i) volatility += std::abs(score_history[i + 1] - score_history[i]);
+    for (int i = 15; i > 0; --i) score_history[i] = score_history[i - 1];
+    score_history[0] = score;
+    return volatility;
+}
+
+void resign_or_offer_draw(int score) {
+    if (opponent_has_time() && score < HOPELESS_SCORE && score_history[0] < HOPELESS_SCORE &&
+        score_history[1] < HOPELESS_SCORE)
+        std::printf("resign\n");
+    int volatility = record_score(score);
+    if (draw_offers < MAX_DRAW_OFFERS && plies_played() > DRAW_OFFER_PLIES && opponent_has_time() &&
+        volatility < STEADY_VOLATILITY) {
+        std::printf("offer draw\n");
+        ++draw_offers;
+    }
+}
+
+// The draws the engine announces before it searches; 1 when the game is over.
+int game_is_drawn() {
+    int final_flag = 1;
+    int balance = material(&final_flag);
+    if (final_flag && balance == 0) {
+        end_game("1/2-1/2 {Draw by Lack of Force}\n");
+        return 1;
+    }
+    if (rep3()) {
+        end_game("1/2-1/2 {Draw by Repetition}\n");
+        return 1;
+    }
+    if (fifty == FIFTY_MOVE_PLIES) {
+        end_game("1/2-1/2 {Draw by Fifty Move Rule}\n");
+        return 1;
+    }
+    return 0;
+}
+
+// Searches the engine's move; 0 when the game ended instead.
+uint32_t searched_move() {
+    if (game_is_drawn()) return 0;
+    Budget b = allocate_time(my_time, opp_time, moves_per_control, increment, plies_played(),
+                             black_first, score_history);
+    move_time = b.budget_ms;
+    last_score = think(b.budget_ms, b.reserve_ms, max_depth);
+    uint32_t chosen = pv[1][1];
+    resign_or_offer_draw(last_score);
+    if (chosen == 0) {
+        if (last_score < -10000)
+            end_game(computer_side == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+        else
+            end_game("1/2-1/2 {stalemate}\n");
+    }
+    return chosen;
+}
+
+void play_move(uint32_t word) {
+    Move m = word_move(word);
+    std::printf("move ");
+    printmvw(m);
+    std::printf("\n");
+    std::fflush(stdout);
+    domove(&m);
+    if (console_mode) display();
+    ply = 1;
+    refresh_root();
+}
+
+}  // namespace
+
+void engine_turn() {
+    // The undo stack holds the game and one search path; refuse before it can fill.
+    if (plies_played() >= MAX_GAME_PLIES - 1) {
+        std::printf("Error (game too long): %d plies played\n", plies_played());
+        std::fflush(stdout);
+        computer_side = NO_SIDE;
+        return;
+    }
+    uint32_t word = plies_played() < BOOK_PLIES ? book_choice() : 0;
+    bool from_book = word != 0;
+    if (!from_book) word = searched_move();
+    if (word == 0) return;
+    play_move(word);
+    if (ponder && !from_book && std::abs(last_score) < MATE_BOUND)
+        last_score = think(PONDER_BUDGET_MS, 0, PONDER_DEPTH);
+}

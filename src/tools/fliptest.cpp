@@ -1,0 +1,40 @@
+// The colour-flip self-test: every position of ./tests/flip.epd must evaluate the same for the
+// side to move after the board is turned over and the colours exchanged.
+#include <cstdio>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "tools/tools.h"
+
+namespace {
+
+constexpr const char* FLIP_FILE = "./tests/flip.epd";
+
+// Comments, lines starting with a blank and empty lines carry no position.
+bool skipped(const char* line) {
+    return line[0] == '#' || line[0] == ' ' || line[0] == '\n' || line[0] == '\r' ||
+           line[0] == '\0';
+}
+
+}  // namespace
+
+void test() {
+    FILE* f = std::fopen(FLIP_FILE, "r");
+    if (!f) {
+        std::printf("Read error occurred: could not open %s\n", FLIP_FILE);
+        return;
+    }
+    char line[128];
+    int count = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (skipped(line)) continue;
+        ++count;
+        setup(line);
+        const int a = evaluate(-10001, 10001);
+        flip_board();
+        const int b = evaluate(-10001, 10001);
+        if (a != b) std::printf("\a %d: %d != %d\n", count, a, b);
+    }
+    std::fclose(f);
+    std::fflush(stdout);
+}

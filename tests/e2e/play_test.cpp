@@ -1,0 +1,269 @@
+// The engine playing over pipes, as a front end sees it: its moves, its limits, the game
+// results it announces, pondering, analysis and hints.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "e2e/engine_process.h"
+
+namespace {
+
+constexpr int ANSWER_MS = 15000;  // far above any budget used here; only a hang reaches it
+
+using Clock = std::chrono::steady_clock;
+
+int64_t ms_since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Without a book every answer is searched.
+struct BooklessDir : RunDir {
+    BooklessDir() { write_file("obook.txt", "# no book\n"); }
+};
+
+// An engine in protocol mode, past the feature line.
+class Play : public testing::Test {
+protected:
+    BooklessDir dir;
+    EngineProcess engine{dir.path()};
+
+    void SetUp() override {
+        engine.send("xboard");
+        engine.send("protover 2");
+        ASSERT_NE(engine.expect_line_starting("feature ", ANSWER_MS), "") << engine.transcript();
+    }
+
+    std::string expect(const std::string& prefix, int timeout_ms = ANSWER_MS) {
+        std::string line = engine.expect_line_starting(prefix, timeout_ms);
+        EXPECT_NE(line, "") << "waiting for \"" << prefix << "\"\n" << engine.transcript();
+        return line;
+    }
+
+    // Sends ping n and returns every line up to the pong: what the engine said meanwhile.
+    std::string lines_until_pong(int n) {
+        engine.send("ping " + std::to_string(n));
+        std::string said, line;
+        const std::string pong = "pong " + std::to_string(n);
+        while (engine.read_line(line, ANSWER_MS)) {
+            if (line == pong) return said;
+            said += line + "\n";
+        }
+        ADD_FAILURE() << "no " << pong << "\n" << engine.transcript();
+        return said;
+    }
+};
+
+bool is_coordinate_move(const std::string& text) {
+    auto square = [&](size_t i) {
+        return text[i] >= 'a' && text[i] <= 'h' && text[i + 1] >= '1' && text[i + 1] <= '8';
+    };
+    return (text.size() == 4 || text.size() == 5) && square(0) && square(2);
+}
+
+struct Allotment {
+    int budget_ms = -1;
+    int reserve_ms = -1;
+};
+
+Allotment read_allotment(const std::string& line) {
+    Allotment a;
+    int move_number, depth;
+    std::sscanf(line.c_str(), "move=%d maxtime=%d reserve=%d idepth=%d", &move_number, &a.budget_ms,
+                &a.reserve_ms, &depth);
+    return a;
+}
+
+TEST_F(Play, AnswersAMoveAfterNewWithinItsBudget) {
+    engine.send("new");
+    lines_until_pong(1);
+    auto sent = Clock::now();
+    engine.send("e2e4");
+    Allotment a = read_allotment(expect("move="));
+    std::string move = expect("move ");
+    int64_t took = ms_since(sent);
+    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+    ASSERT_GT(a.budget_ms, 0) << engine.transcript();
+    // The clock is polled every 2048 nodes, so the answer follows the budget closely.
+    EXPECT_LT(took, a.budget_ms + a.reserve_ms + 1000) << engine.transcript();
+}
+
+TEST_F(Play, GoAtTheStartPlaysWhite) {
+    engine.send("new");
+    engine.send("go");
+    std::string move = expect("move ");
+    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+    // Playing White now, it waits for Black's reply.
+    EXPECT_EQ(lines_until_pong(1).find("move "), std::string::npos) << engine.transcript();
+}
+
+TEST(PlayLimits, FixedTimeAndFixedDepth) {
+    const struct {
+        const char* label;
+        const char* command;
+        const char* too_deep;  // no thinking line may start with this depth
+    } cases[] = {
+        {"st 1", "st 1", nullptr},
+        {"sd 4: no depth-5 line", "sd 4", " 5 "},
+        {"sd 2: no iteration at all", "sd 2", " 2 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        BooklessDir dir;
+        EngineProcess engine(dir.path());
+        engine.send("xboard");
+        engine.send("protover 2");
+        engine.send(c.command);
+        engine.send("new");
+        engine.send("ping 1");
+        ASSERT_NE(engine.expect_line_starting("pong 1", ANSWER_MS), "") << engine.transcript();
+        auto sent = Clock::now();
+        engine.send("e2e4");
+        std::string line;
+        bool moved = false;
+        while (engine.read_line(line, ANSWER_MS)) {
+            if (line.rfind("move ", 0) == 0) {
+                moved = true;
+                break;
+            }
+            if (c.too_deep) {
+                EXPECT_NE(line.rfind(c.too_deep, 0), 0u) << engine.transcript();
+            }
+        }
+        ASSERT_TRUE(moved) << engine.transcript();
+        EXPECT_TRUE(is_coordinate_move(line.substr(5))) << line;
+        if (!c.too_deep) {
+            EXPECT_LT(ms_since(sent), 2000) << engine.transcript();
+        }
+    }
+}
+
+TEST_F(Play, QuestionMarkMovesAtOnce) {
+    engine.send("sd 60");  // a search that would run for hours
+    engine.send("new");
+    engine.send("e2e4");
+    expect("move=");
+    expect(" 4 ");
+    auto sent = Clock::now();
+    engine.send("?");
+    std::string move = expect("move ", 5000);
+    EXPECT_LT(ms_since(sent), 2000);
+    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+    // The ? itself then puts the engine into force mode: a move gets no answer.
+    engine.send("d2d4");
+    EXPECT_EQ(lines_until_pong(2).find("move "), std::string::npos) << engine.transcript();
+}
+
+TEST_F(Play, ShortClockIsNeverOverrun) {
+    engine.send("new");
+    engine.send("otim 500");
+    lines_until_pong(1);
+    // The engine plays both sides; each answer must come inside the clock it was given.
+    for (int clock_cs : {500, 400, 300, 250, 200}) {
+        SCOPED_TRACE(clock_cs);
+        engine.send("time " + std::to_string(clock_cs));
+        auto sent = Clock::now();
+        engine.send("go");
+        std::string line = expect("move ");
+        ASSERT_NE(line, "");
+        EXPECT_LT(ms_since(sent), clock_cs * 10) << engine.transcript();
+    }
+}
+
+TEST_F(Play, GameEndsAreAnnouncedBeforeAnySearch) {
+    const struct {
+        const char* label;
+        const char* fen;
+        const char* result;
+    } cases[] = {
+        {"fifty moves at exactly 100", "4k3/8/8/8/8/8/R7/4K3 w - - 100 80",
+         "1/2-1/2 {Draw by Fifty Move Rule}"},
+        {"lack of force", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "1/2-1/2 {Draw by Lack of Force}"},
+        {"engine White, mated", "7k/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", "0-1 {Black mates}"},
+        {"engine Black, mated", "3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}"},
+        {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {stalemate}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine.send("force");
+        engine.send(std::string("setboard ") + c.fen);
+        engine.send("go");
+        std::string said = lines_until_pong(3);
+        EXPECT_NE(said.find(std::string(c.result) + "\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("move "), std::string::npos) << said;
+    }
+}
+
+TEST_F(Play, FiftyMoveCounterAt99StillSearches) {
+    engine.send("force");
+    engine.send("setboard 4k3/8/8/8/8/8/R7/4K3 w - - 99 80");
+    engine.send("go");
+    std::string move = expect("move ");
+    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+}
+
+TEST_F(Play, ThirdOccurrenceIsADrawByRepetition) {
+    engine.send("new");
+    engine.send("force");
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"})
+        engine.send(m);
+    engine.send("go");
+    std::string said = lines_until_pong(4);
+    EXPECT_NE(said.find("1/2-1/2 {Draw by Repetition}\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("move "), std::string::npos) << said;
+}
+
+TEST_F(Play, PondersAfterItsMoveAndAnswersTheNext) {
+    engine.send("new");
+    engine.send("hard");
+    engine.send("e2e4");
+    expect("move ");
+    // The search on the opponent's time announces itself like any other.
+    expect("move=");
+    engine.send("d2d3");  // legal whatever Black answered
+    std::string move = expect("move ");
+    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+}
+
+TEST(PlayBook, BookMoveIsPlayedWithoutSearchOrPondering) {
+    RunDir dir;  // the shipped book knows 1 e4
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("protover 2");
+    engine.send("new");
+    engine.send("hard");
+    engine.send("e2e4");
+    engine.send("ping 1");
+    std::string line, said;
+    while (engine.read_line(line, ANSWER_MS) && line != "pong 1") said += line + "\n";
+    EXPECT_NE(said.find("move "), std::string::npos) << said;
+    EXPECT_EQ(said.find("move="), std::string::npos) << said;
+}
+
+TEST_F(Play, AnalyzeRunsUntilInputArrives) {
+    engine.send("new");
+    engine.send("analyze");
+    expect("move=");
+    expect(" 4 ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Still searching: the ping is read only when the search has given way to it.
+    auto sent = Clock::now();
+    std::string said = lines_until_pong(5);
+    EXPECT_LT(ms_since(sent), 3000);
+    engine.send("exit");
+    // Analysis leaves the engine in force mode.
+    engine.send("e2e4");
+    EXPECT_EQ(lines_until_pong(6).find("move "), std::string::npos) << engine.transcript();
+}
+
+TEST_F(Play, HintNamesAMove) {
+    engine.send("st 1");
+    engine.send("new");
+    engine.send("hint");
+    std::string hint = expect("Hint: ");
+    EXPECT_GT(hint.size(), std::string("Hint: ").size());
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Iterative deepening at the root: when it stops, what it leaves in the principal variation,
+// and what it prints.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "search/search.h"
+#include "shell/shell.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int LONG_BUDGET_MS = 600000;
+
+class Think : public testing::Test {
+protected:
+    void SetUp() override {
+        // Keep the input poll quiet: an empty pipe that stays open never reports input.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        dup2(fds[0], 0);
+        console_mode = 0;
+        std::fill(std::begin(score_history), std::end(score_history), 0);
+    }
+};
+
+struct StopCase {
+    const char* label;
+    const char* fen;
+    int depth_limit;
+    uint32_t best;
+    int last_depth;  // iteration_depth after the call
+};
+
+TEST_F(Think, StopsEarlyWhenTheMoveIsClear) {
+    const StopCase cases[] = {
+        {"single legal move: one iteration", "r6k/8/8/8/8/8/2r5/K7 w - - 0 1", 63,
+         make_word(KING_QUIET, A1, A1 + 1, WHITE_KING), 3},
+        {"mate in one: stops after depth 3", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 63,
+         make_word(QUIET, A1, A8, WHITE_ROOK), 3},
+        {"depth limit 2: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", 2,
+         make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK), 3},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init(c.fen);
+        score_history[0] = 17;
+        testing::internal::CaptureStdout();
+        int score = think(LONG_BUDGET_MS, 0, c.depth_limit);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(pv[1][1], c.best);
+        EXPECT_EQ(iteration_depth, c.last_depth);
+        // None of these stops takes the score of the iteration it ends after.
+        EXPECT_EQ(score, 17);
+    }
+}
+
+TEST_F(Think, NoLegalMoveGivesResultAndNoOutput) {
+    const struct {
+        const char* label;
+        const char* fen;
+        int score;
+    } cases[] = {
+        {"checkmated", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", -10001},
+        {"stalemated", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init(c.fen);
+        testing::internal::CaptureStdout();
+        int score = think(LONG_BUDGET_MS, 0, 63);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(score, c.score);
+        EXPECT_EQ(pv[1][1], 0u);
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST_F(Think, ShortBudgetAnnouncesDepthThreeAndStartsAtTwo) {
+    engine_init();
+    testing::internal::CaptureStdout();
+    think(150, 0, 63);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(out.rfind("move=1 maxtime=150 reserve=0 idepth=3\n", 0), 0u) << out;
+    std::string first_line = out.substr(out.find('\n') + 1);
+    EXPECT_EQ(first_line.rfind(" 2 ", 0), 0u) << out;
+    EXPECT_NE(pv[1][1], 0u);
+}
+
+TEST_F(Think, ResumesAtTheDepthStoredForTheRoot) {
+    engine_init();
+    testing::internal::CaptureStdout();
+    think(LONG_BUDGET_MS, 0, 4);
+    testing::internal::GetCapturedStdout();
+    // An exact depth-4 iteration stores the root for depth 5, where the next search starts.
+    testing::internal::CaptureStdout();
+    think(LONG_BUDGET_MS, 0, 5);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("idepth=5\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n 4 "), std::string::npos) << out;
+}
+
+TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
+    const char* fens[] = {START_FEN,
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"};
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        engine_init(fen);
+        uint32_t lo = hash_lo, hi = hash_hi;
+        int moves = int(list_start[2] - list_start[1]);
+        testing::internal::CaptureStdout();
+        think(LONG_BUDGET_MS, 0, 5);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(hash_lo, lo);
+        EXPECT_EQ(hash_hi, hi);
+        EXPECT_EQ(ply, 1);
+        EXPECT_EQ(undo_top, undo_stack);
+        EXPECT_TRUE(position_is_consistent());
+        // The root list keeps only the legal moves.
+        EXPECT_LE(int(list_start[2] - list_start[1]), moves);
+    }
+}
+
+}  // namespace

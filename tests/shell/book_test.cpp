@@ -1,0 +1,214 @@
+// The opening book: which positions a book file marks, and the candidate list and pick of the
+// engine's turn, including the shipped book.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "search/search.h"
+#include "shell/shell.h"
+#include "test_support.h"
+#include "tools/scratch_dir.h"
+#include "tools/tools.h"
+
+namespace {
+
+// Reads the given book text as obook.txt from a scratch folder; returns what readbook printed.
+std::string load_book(const ScratchDir& dir, const std::string& text) {
+    dir.write("obook.txt", text);
+    return capture_stdout(readbook);
+}
+
+// Plays a game move the way the command loop does: found in ply 1's list, made, root refreshed.
+void play(const char* text) {
+    const int from = text_to_square(text[0], text[1]);
+    const int to = text_to_square(text[2], text[3]);
+    const Move* found = nullptr;
+    for (const Move* m = list_start[1]; m < list_start[2] && found == nullptr; ++m)
+        if (m->from == from && m->to == to) found = m;
+    ASSERT_NE(found, nullptr) << text;
+    domove(found);
+    ply = 1;
+    refresh_root();
+}
+
+void play_all(const std::string& moves) {
+    std::istringstream in(moves);
+    for (std::string m; in >> m;) play(m.c_str());
+}
+
+bool current_is_marked() {
+    const HashEntry* e = find_entry();
+    return e != nullptr && e->info == 0;
+}
+
+struct Choice {
+    std::string printed;
+    uint32_t move;
+};
+Choice choose() {
+    uint32_t move = 0;
+    std::string printed = capture_stdout([&] { move = book_choice(); });
+    return {printed, move};
+}
+
+std::string coordinate(uint32_t word) {
+    return capture_stdout([&] { printmvw(word_move(word)); });
+}
+
+}  // namespace
+
+TEST(Book, MissingFileIsNamedAndLeavesNoBook) {
+    engine_init();
+    ScratchDir dir;
+    EXPECT_EQ(capture_stdout(readbook), "Cannot open obook.txt \n");
+    EXPECT_EQ(tallyhash(), 0);
+}
+
+TEST(Book, CommentOnlyBookGivesAnEmptyList) {
+    engine_init();
+    ScratchDir dir;
+    EXPECT_EQ(load_book(dir, "# comment\n#e2e4 e7e5\n\n E2E4\n1. e4\n"), "");
+    EXPECT_EQ(tallyhash(), 0);
+    const Choice c = choose();
+    EXPECT_EQ(c.printed, "( )\n");
+    EXPECT_EQ(c.move, 0u);
+}
+
+TEST(Book, MarksEveryReachedPositionButTheStart) {
+    struct Case {
+        const char* label;
+        const char* book;
+        int marked;
+    };
+    const Case cases[] = {
+        {"one line of four moves", "e2e4 e7e5 g1f3 b8c6\n", 4},
+        {"shared first moves share their entries", "e2e4 e7e5 g1f3\ne2e4 c7c5 b1c3\n", 5},
+        {"moves without separators: only the first", "e2e4e7e5\n", 1},
+        {"the line ends at a non-move", "d2d4 d7d5 1-0 c2c4\n", 2},
+        {"lines may start with a letter past h", "xyz e2e4\n", 0},
+        {"castling written as the king's move", "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 g8f6\n", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init();
+        ScratchDir dir;
+        EXPECT_EQ(load_book(dir, c.book), "");
+        EXPECT_EQ(tallyhash(), c.marked);
+        EXPECT_EQ(plies_played(), 0);
+        EXPECT_FALSE(current_is_marked());
+    }
+}
+
+TEST(Book, BadMoveStopsItsLineOnly) {
+    engine_init();
+    ScratchDir dir;
+    const std::string out = load_book(dir, "e2e4 e7e5 e2e4 d7d5\ng1f3\n");
+    EXPECT_EQ(out.rfind("Bad move in book: e2e4\n", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), 29) << "the list of the position reached";
+    EXPECT_EQ(tallyhash(), 3);  // e4, e4 e5, and the next line's Nf3
+    EXPECT_EQ(plies_played(), 0);
+}
+
+TEST(Book, MoveCutShortAtTheEndOfTheFileIsBad) {
+    engine_init();
+    ScratchDir dir;
+    const std::string out = load_book(dir, "e2e4 e7");
+    EXPECT_EQ(out.rfind("Bad move in book: e7\n", 0), 0u) << out;
+    EXPECT_EQ(tallyhash(), 1);
+}
+
+TEST(Book, LongLineIsReadInPieces) {
+    engine_init();
+    ScratchDir dir;
+    // The first 1789 characters end in blanks; the rest, read as its own line, is a move line.
+    const std::string line = "e2e4" + std::string(1785, ' ') + "g1f3 g8f6\n";
+    EXPECT_EQ(load_book(dir, line), "");
+    EXPECT_EQ(tallyhash(), 3);
+}
+
+TEST(Book, LineEndsWhenPly64IsReached) {
+    engine_init();
+    ScratchDir dir;
+    // 63 knight moves, then a 64th move that must not be played.
+    std::string line;
+    for (int i = 0; i < 15; ++i) line += "g1f3 g8f6 f3g1 f6g8 ";
+    line += "g1f3 g8f6 f3g1 e7e5\n";
+    EXPECT_EQ(load_book(dir, line), "");
+    play_all("g1f3 g8f6 f3g1");
+    EXPECT_TRUE(current_is_marked()) << "after move 63";
+    play("e7e5");
+    EXPECT_FALSE(current_is_marked()) << "after move 64";
+}
+
+TEST(Book, SharedPrefixOffersBothContinuations) {
+    engine_init();
+    ScratchDir dir;
+    load_book(dir, "e2e4 e7e5 g1f3\ne2e4 c7c5 b1c3\n");
+    const Choice first = choose();
+    EXPECT_EQ(first.printed, "( e2e4=0 )\n");
+    EXPECT_EQ(coordinate(first.move), "e2e4");
+    play("e2e4");
+    for (int tries = 0; tries < 20; ++tries) {
+        const Choice c = choose();
+        ASSERT_TRUE(c.printed == "( e7e5=0 c7c5=0 )\n" || c.printed == "( c7c5=0 e7e5=0 )\n")
+            << c.printed;
+        const std::string reply = coordinate(c.move);
+        EXPECT_TRUE(reply == "e7e5" || reply == "c7c5") << reply;
+    }
+}
+
+TEST(Book, NotConsultedOnceSixtyFourPliesArePlayed) {
+    engine_init();
+    ScratchDir dir;
+    load_book(dir, "g1f3 g8f6 f3g1 f6g8 g1f3\n");
+    std::string cycle = "g1f3 g8f6 f3g1 f6g8 ";
+    for (int i = 0; i < 15; ++i) play_all(cycle);
+    ASSERT_EQ(plies_played(), 60);
+    EXPECT_EQ(choose().printed, "( Ng1f3=0 )\n");
+    play_all(cycle);
+    ASSERT_EQ(plies_played(), 64);
+    ASSERT_TRUE(current_is_marked());
+    const Choice c = choose();
+    EXPECT_EQ(c.printed, "");
+    EXPECT_EQ(c.move, 0u);
+}
+
+TEST(Book, ShippedBookLoadsWithoutBadMoves) {
+    engine_init();
+    ScratchDir dir;
+    std::ifstream in(TAVIK_SOURCE_DIR "/run/obook.txt");
+    ASSERT_TRUE(in) << "run/obook.txt";
+    std::stringstream text;
+    text << in.rdbuf();
+    int lines = 0;
+    for (std::istringstream each(text.str()); !each.eof();) {
+        std::string line;
+        std::getline(each, line);
+        if (!line.empty() && line[0] != '#') ++lines;
+    }
+    EXPECT_GE(lines, 200);
+    const std::string out = load_book(dir, text.str());
+    EXPECT_EQ(out.find("Bad move"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_GT(tallyhash(), 2000);
+}
+
+TEST(Book, BlackAnswersE4FromTheShippedBook) {
+    engine_init();
+    ScratchDir dir;
+    std::ifstream in(TAVIK_SOURCE_DIR "/run/obook.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    load_book(dir, text.str());
+    play("e2e4");
+    const Choice c = choose();
+    EXPECT_EQ(c.printed.rfind("( ", 0), 0u);
+    ASSERT_GE(c.printed.size(), 2u);
+    EXPECT_EQ(c.printed.substr(c.printed.size() - 2), ")\n");
+    for (const char* reply : {"e7e5=0 ", "c7c5=0 ", "e7e6=0 ", "c7c6=0 "})
+        EXPECT_NE(c.printed.find(reply), std::string::npos) << reply << " in " << c.printed;
+    ASSERT_NE(c.move, 0u);
+    EXPECT_NE(c.printed.find(coordinate(c.move) + "=0 "), std::string::npos);
+}

@@ -1,0 +1,51 @@
+// Table sizes from settings.ini: megabytes become power-of-two entry counts.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "eval/eval.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+TEST(Settings, TableEntryCounts) {
+    struct Case {
+        int hash_mb, ecache_mb;
+        int64_t hash_entries, ecache_entries;
+    };
+    const Case cases[] = {
+        {1, 1, 65536, 131072},
+        {100, 100, 8388608, 16777216},
+        {128, 16, 8388608, 2097152},
+        {3, 5, 262144, 1048576},
+    };
+    const std::filesystem::path home = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hash_mb) + " / " + std::to_string(c.ecache_mb));
+        std::string dir = (std::filesystem::temp_directory_path() / "tavik-settings-XXXXXX");
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        std::ofstream(dir + "/settings.ini")
+            << "hashsize=" << c.hash_mb << "\nehashsize=" << c.ecache_mb << "\n";
+        std::filesystem::current_path(dir);
+        char name[] = "tavik";
+        char* argv[] = {name, nullptr};
+        testing::internal::CaptureStdout();
+        int status = startup(1, argv);
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "\n");
+        EXPECT_EQ(hash_entries, c.hash_entries);
+        EXPECT_EQ(ecache_entries, c.ecache_entries);
+        EXPECT_NE(hash_table, nullptr);
+        EXPECT_NE(eval_cache, nullptr);
+        shutdown_engine();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(dir);
+    }
+    // The largest size is only counted here, not allocated.
+    EXPECT_EQ(hash_entries_for_mb(1024), 67108864);
+    EXPECT_EQ(ecache_entries_for_mb(1024), 134217728);
+}
