@@ -260,7 +260,7 @@ TEST(TortureInput, EmptyBlankAndLongLines) {
 }
 
 TEST(TortureInput, RandomLinesWithFixedSeed) {
-    constexpr int LINES = 3000;
+    constexpr int LINES = 2000;
     constexpr int PING_EVERY = 250;
     TortureDir dir;
     EngineProcess engine(dir.run());

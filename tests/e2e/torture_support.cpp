@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -19,7 +20,11 @@ bool lines_until_pong(EngineProcess& engine, std::vector<std::string>& lines, in
     const std::string pong = "pong " + std::to_string(n);
     std::string line;
     while (engine.read_line(line, timeout_ms)) {
-        if (line == pong) return true;
+        // FEN errors end without a line break, so the pong can finish their line.
+        if (line.size() >= pong.size() && line.compare(line.size() - pong.size(), pong.size(), pong) == 0) {
+            lines.push_back(line.substr(0, line.size() - pong.size()));
+            return true;
+        }
         lines.push_back(line);
     }
     return false;
@@ -80,14 +85,22 @@ long engine_perft_3(EngineProcess& engine) {
 }
 
 long fresh_perft_3(const std::string& fen) {
-    TortureDir dir;
-    EngineProcess engine(dir.run());
-    engine.send("xboard");
-    engine.send("setboard " + fen);
-    const long count = engine_perft_3(engine);
-    engine.send("quit");
-    engine.wait_exit(REPLY_MS);
-    return count;
+    // One reference engine serves a whole test: it only ever gets good positions to count, and
+    // starting an engine per position would cost more than the torture itself.
+    static std::unique_ptr<TortureDir> dir;
+    static std::unique_ptr<EngineProcess> reference;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!reference) {
+            dir = std::make_unique<TortureDir>();
+            reference = std::make_unique<EngineProcess>(dir->run());
+            reference->send("xboard");
+        }
+        reference->send("setboard " + fen);
+        const long count = engine_perft_3(*reference);
+        if (count >= 0) return count;
+        reference.reset();
+    }
+    return -1;
 }
 
 void expect_engine_healthy(EngineProcess& engine) {

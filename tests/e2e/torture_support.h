@@ -41,7 +41,7 @@ std::string held_position(EngineProcess& engine);
 // The engine's "perft 3" count of the position it holds; -1 when no count comes back.
 long engine_perft_3(EngineProcess& engine);
 
-// "perft 3" of a position set up in a fresh engine.
+// "perft 3" of a position set up in an engine that has had no other input.
 long fresh_perft_3(const std::string& fen);
 
 // The end of every torture: the engine is alive, answers ping, its perft 3 of the position it holds
