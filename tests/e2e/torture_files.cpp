@@ -139,9 +139,9 @@ TEST(TortureFiles, BrokenSuite) {
     EngineProcess engine(dir.run());
     engine.send("xboard");
     // Depth 0 evaluates, 1 runs the quiescence search, 2 searches.
-    for (const char* line : {"runsuite broken 100 0", "runsuite broken 100 1", "runsuite broken 100 2",
-                             "runsuite broken -5 2", "runsuite missing 100 2",
-                             "runsuite ../tests/broken 100 1"}) {
+    for (const char* line :
+         {"runsuite broken 100 0", "runsuite broken 100 1", "runsuite broken 100 2",
+          "runsuite broken -5 2", "runsuite missing 100 2", "runsuite ../tests/broken 100 1"}) {
         SCOPED_TRACE(line);
         ASSERT_TRUE(engine.send(line));
         ASSERT_TRUE(engine_answers_ping(engine, 30000)) << transcript_tail(engine);

@@ -73,7 +73,9 @@ bool move_is_accepted(const std::string& fen, const std::string& move) {
     return answered && engine.transcript().find("Error") == std::string::npos;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ TEST(TortureGame, LongForceModeGameThenGo) {
     play_moves(engine, moves);
     ASSERT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
     ASSERT_EQ(engine.transcript().find("Error"), std::string::npos)
-        << "a move of the game was refused:\n" << transcript_tail(engine);
+        << "a move of the game was refused:\n"
+        << transcript_tail(engine);
     const std::string fen = held_position(engine);
     ASSERT_EQ(fen, "rnbqkbnr/8/ppppp1pp/5p2/P4P2/1PPPP1PP/8/RNBQKBNR b KQkq -")
         << transcript_tail(engine);

@@ -21,7 +21,8 @@ bool lines_until_pong(EngineProcess& engine, std::vector<std::string>& lines, in
     std::string line;
     while (engine.read_line(line, timeout_ms)) {
         // FEN errors end without a line break, so the pong can finish their line.
-        if (line.size() >= pong.size() && line.compare(line.size() - pong.size(), pong.size(), pong) == 0) {
+        if (line.size() >= pong.size() &&
+            line.compare(line.size() - pong.size(), pong.size(), pong) == 0) {
             lines.push_back(line.substr(0, line.size() - pong.size()));
             return true;
         }
@@ -107,7 +108,8 @@ void expect_engine_healthy(EngineProcess& engine) {
     // Whatever the input left running (a search, a ponder, an analysis) ends at the next line.
     engine.send("force");
     engine.send("easy");
-    ASSERT_TRUE(engine_answers_ping(engine)) << "no pong; last output:\n" << transcript_tail(engine);
+    ASSERT_TRUE(engine_answers_ping(engine)) << "no pong; last output:\n"
+                                             << transcript_tail(engine);
     const std::string fen = held_position(engine);
     if (fen.empty()) {
         ADD_FAILURE() << "no position in the board display:\n" << transcript_tail(engine);
