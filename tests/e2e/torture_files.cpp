@@ -97,10 +97,9 @@ TEST(TortureFiles, BrokenFenInSetboard) {
         ASSERT_TRUE(engine.send("setboard " + std::string(KIWIPETE)));
         ASSERT_TRUE(engine.send("setboard " + text)) << "engine gone";
         ASSERT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
-        expect_engine_healthy(engine);
+        expect_position_sound(engine);
     }
-    engine.send("setboard " + std::string(KIWIPETE));
-    EXPECT_EQ(engine_perft_3(engine), KIWIPETE_PERFT_3);
+    expect_engine_healthy(engine);
 }
 
 // A search from each broken position: a move, a result or an error, never a crash.

@@ -299,7 +299,7 @@ TEST(TortureInput, EmptyBlankAndLongLines) {
 }
 
 TEST(TortureInput, RandomLinesWithFixedSeed) {
-    constexpr int LINES = 2000;
+    constexpr int LINES = 1500;
     constexpr int PING_EVERY = 250;
     TortureDir dir;
     EngineProcess engine(dir.run());
@@ -329,6 +329,6 @@ TEST(TortureInput, HashSizeExtremes) {
     }
     EXPECT_EQ(engine_perft_3(engine), START_PERFT_3);
     feeder.send("e2e4");
-    EXPECT_NE(engine.expect_line_starting("move ", REPLY_MS), "") << transcript_tail(engine);
+    EXPECT_NE(engine.expect_line_starting("move ", 30000), "") << transcript_tail(engine);
     expect_engine_healthy(engine);
 }

@@ -104,19 +104,23 @@ long fresh_perft_3(const std::string& fen) {
     return -1;
 }
 
+void expect_position_sound(EngineProcess& engine) {
+    const std::string fen = held_position(engine);
+    if (fen.empty()) {
+        ADD_FAILURE() << "no position in the board display:\n" << transcript_tail(engine);
+        return;
+    }
+    SCOPED_TRACE("held position " + fen);
+    EXPECT_EQ(engine_perft_3(engine), fresh_perft_3(fen)) << transcript_tail(engine);
+}
+
 void expect_engine_healthy(EngineProcess& engine) {
     // Whatever the input left running (a search, a ponder, an analysis) ends at the next line.
     engine.send("force");
     engine.send("easy");
     ASSERT_TRUE(engine_answers_ping(engine)) << "no pong; last output:\n"
                                              << transcript_tail(engine);
-    const std::string fen = held_position(engine);
-    if (fen.empty()) {
-        ADD_FAILURE() << "no position in the board display:\n" << transcript_tail(engine);
-    } else {
-        SCOPED_TRACE("held position " + fen);
-        EXPECT_EQ(engine_perft_3(engine), fresh_perft_3(fen)) << transcript_tail(engine);
-    }
+    expect_position_sound(engine);
     // And it still sets up and counts a known position.
     engine.send("setboard " + std::string(KIWIPETE));
     EXPECT_EQ(engine_perft_3(engine), KIWIPETE_PERFT_3) << transcript_tail(engine);

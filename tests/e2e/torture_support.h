@@ -44,6 +44,9 @@ long engine_perft_3(EngineProcess& engine);
 // "perft 3" of a position set up in an engine that has had no other input.
 long fresh_perft_3(const std::string& fen);
 
+// The engine's perft 3 of the position it holds equals that of an engine given only that position.
+void expect_position_sound(EngineProcess& engine);
+
 // The end of every torture: the engine is alive, answers ping, its perft 3 of the position it holds
 // equals that of a fresh engine given the same position, and it still counts a known position.
 void expect_engine_healthy(EngineProcess& engine);
