@@ -19,17 +19,18 @@ inline uint64_t zkey(int code, int sq) {
     return z;
 }
 
-inline void report_bad_move(const char* what, const Move& m) {
+// Out of line, so that make and unmake keep no stack frame for it.
+[[gnu::cold, gnu::noinline]] void report_bad_move(const char* what, uint32_t word) {
     std::printf("\n%s()-ing: ", what);
-    printmv(m);
+    printmv(word_move(word));
     std::printf("\n");
     std::fflush(stdout);
 }
 
 // A type above KING_QUIET: the record is pushed and the squares written, and otherwise the
-// move only passes the side. Kept out of line, away from the valid moves.
+// move only passes the side.
 [[gnu::cold, gnu::noinline]] void pass_bad_move(const Move* m) {
-    report_bad_move("domove", *m);
+    report_bad_move("domove", move_word(*m));
     side ^= 1;
     hash_lo = ~hash_lo;
     hash_hi = ~hash_hi;
@@ -59,12 +60,13 @@ void domove(const Move* m) {
     u->key_hi = hash_hi;
     u->move = move_word(*m);
     u->captured = cap;
+    // Written between the record's fields, the squares keep the compiler from packing the
+    // counters through vector registers.
+    board[to] = piece;
+    board[from] = EMPTY;
     u->fifty = fifty;
     u->ep_square = ep_square;
     u->castle = castle;
-
-    board[to] = piece;
-    board[from] = EMPTY;
 
     // The change of the key; the castling and en-passant terms follow the switch.
     uint64_t key;
@@ -206,7 +208,7 @@ void unmove() {
             king_square[mover] = from;
             break;
         default:
-            report_bad_move("unmove", word_move(w));
+            report_bad_move("unmove", w);
             break;
     }
 }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int BOOK_PLIES = 64;  // the book is consulted below this game length
 constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int LONE_MINOR_WEIGHT = 3;     // material weight of one knight or bishop
 constexpr int HOPELESS_SCORE = -600;     // resign below this, three searches running
 constexpr int OPPONENT_SPARE_MS = 1000;  // resign and offer only when the opponent has time
 constexpr int MAX_DRAW_OFFERS = 4;
@@ -52,11 +53,19 @@ void resign_or_offer_draw(int score) {
     }
 }
 
+// No pawns and at most one minor piece: no sequence of moves can mate. The material count
+// also calls lost pawn races and wrong-bishop endings final 0, but those are no draw by rule
+// and a referee that tests claims forfeits them; there the engine plays on.
+int mate_is_impossible() {
+    return piece_count[WHITE_PAWN] + piece_count[BLACK_PAWN] == 0 &&
+           piece_material[WHITE] + piece_material[BLACK] <= LONE_MINOR_WEIGHT;
+}
+
 // The draws the engine announces before it searches; 1 when the game is over.
 int game_is_drawn() {
     int final_flag = 1;
     int balance = material(&final_flag);
-    if (final_flag && balance == 0) {
+    if (final_flag && balance == 0 && mate_is_impossible()) {
         end_game("1/2-1/2 {Draw by Lack of Force}\n");
         return 1;
     }
