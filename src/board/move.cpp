@@ -51,14 +51,15 @@ inline int castle_rook_to(int type, int king_from) {
 // the switch; the old counters are read back from it at the end.
 void domove(const Move* m) {
     assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
-    const int type = m->type, from = m->from, to = m->to, piece = m->piece;
+    const uint32_t w = move_word(*m);
+    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
     const int mover = side, opp = mover ^ 1;
     const int cap = board[to];
 
     UndoRecord* u = undo_top++;
     u->key_lo = hash_lo;
     u->key_hi = hash_hi;
-    u->move = move_word(*m);
+    u->move = w;
     u->captured = cap;
     // Written between the record's fields, the squares keep the compiler from packing the
     // counters through vector registers.

@@ -359,8 +359,8 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         drawn = drawn || (fifty > FIFTY_MOVE_LIMIT && !child_flags);
         if (drawn) {
             ++nodes;
-            pv_length[ply + 1] = ply + 1;  // no line below a draw; the row may hold a sibling's
             unmove();
+            pv_length[ply + 1] = ply + 1;  // no line below a draw; the row may hold a sibling's
         } else {
             // 6. Extensions, pruning and reductions.
             d = decide_move_depth(n, m, stage, child_flags != 0);
