@@ -174,3 +174,18 @@ TEST(TortureGame, ClosedPipeWhileAnalysing) {
     engine.read_rest(REPLY_MS);
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
 }
+
+// "black" in a position where White is in check hands Black a king capture. Disabled: the engine
+// still takes the king (e2e1 is played and the game goes on without a white king).
+TEST(TortureGame, DISABLED_KingIsNeverTaken) {
+    TortureDir dir;
+    EngineProcess engine(dir.run());
+    engine.send("xboard");
+    engine.send("setboard 4k3/8/8/8/8/8/4q3/R3K3 w - -");
+    engine.send("black");
+    engine.send("e2e1");
+    ASSERT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
+    const std::string fen = held_position(engine);
+    EXPECT_NE(fen.find('K'), std::string::npos) << fen;
+    expect_engine_healthy(engine);
+}
