@@ -60,7 +60,7 @@ void fold_position(Pinned& p) {
 // With the cache taken away every call is a full evaluation. Hundreds of setups each clear the
 // small test tables in a parallel loop; a thread team costs far more than that work.
 class PinnedEval : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         omp_set_num_threads(1);
         engine_init();
@@ -72,7 +72,7 @@ class PinnedEval : public testing::Test {
         ecache_entries = saved_entries_;
     }
 
-  private:
+private:
     std::unique_ptr<EvalCacheEntry[]> saved_;
     int64_t saved_entries_ = 0;
 };
