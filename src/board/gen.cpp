@@ -1,7 +1,9 @@
 // Pseudo-legal move generation with ordering scores: the full generator, the capture generator
 // of the quiescence search, the single-piece steps and the single-move test built on them.
+#include <bit>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -20,17 +22,13 @@ constexpr int CASTLE_Q_SCORE = 5099999;
 constexpr int KING_SCALE_UNIT = 37;
 constexpr int KING_VICTIM_VALUE = 5000;
 
-inline Move* add(Move* p, int type, int from, int to, int piece, int score) {
-    p->type = uint8_t(type);
-    p->from = uint8_t(from);
-    p->to = uint8_t(to);
-    p->piece = uint8_t(piece);
-    p->score = score;
-    return p + 1;
-}
+static_assert(std::endian::native == std::endian::little, "a move is stored as one word");
 
-inline int pst_gain(int piece, int from, int to) {
-    return pst[piece][to] - pst[piece][from];
+// One 8-byte store per move: the identity word in the low half, the score in the high half.
+inline Move* add(Move* p, int type, int from, int to, int piece, int score) {
+    const uint64_t record = make_word(type, from, to, piece) | uint64_t(uint32_t(score)) << 32;
+    std::memcpy(p, &record, sizeof record);
+    return p + 1;
 }
 
 // Empty and border squares have no colour bit pattern of a piece: (code & 6) is 0 for both.
@@ -39,20 +37,37 @@ inline bool is_enemy(int code) {
     return (code & 6) != 0 && (code & 1) != S;
 }
 
+// What the scores of one piece's moves share, read once per piece: the piece-square row, the
+// value of the origin and the history row of the origin.
 template <int S>
-inline Move* quiet(Move* p, int from, int to, int piece) {
-    return add(p, QUIET, from, to, piece,
-               history[S][sq64(from)][sq64(to)] + pst_gain(piece, from, to));
-}
+struct PieceScores {
+    int from;
+    int piece;
+    const int8_t* pst_row;
+    int pst_from;
+    const int* history_row;
 
-inline Move* capture(Move* p, int from, int to, int piece) {
-    return add(p, CAPTURE, from, to, piece,
-               capture_base[piece] + capture_value[board[to]] + pst_gain(piece, from, to));
-}
+    PieceScores(int from_sq, int code)
+        : from(from_sq),
+          piece(code),
+          pst_row(pst[code]),
+          pst_from(pst[code][from_sq]),
+          history_row(history[S][sq64(from_sq)]) {}
+
+    int pst_gain(int to) const { return pst_row[to] - pst_from; }
+
+    Move* quiet(Move* p, int to) const {
+        return add(p, QUIET, from, to, piece, history_row[sq64(to)] + pst_gain(to));
+    }
+    Move* capture(Move* p, int to, int victim) const {
+        return add(p, CAPTURE, from, to, piece,
+                   capture_base[piece] + capture_value[victim] + pst_gain(to));
+    }
+};
 
 template <int S, bool CAPTURES>
-inline Move* promotions(Move* p, int from, int to) {
-    const int victim_value = capture_value[board[to]];
+inline Move* promotions(Move* p, int from, int to, int victim) {
+    const int victim_value = capture_value[victim];
     const int kinds = CAPTURES ? 1 : 4;
     for (int i = 0; i < kinds; ++i)
         p = add(p, PROMOTION, from, to, PROMOTION_PIECES[i] | S,
@@ -61,51 +76,60 @@ inline Move* promotions(Move* p, int from, int to) {
 }
 
 template <int S, bool CAPTURES>
-Move* pawn_moves(Move* p, int sq) {
+[[gnu::always_inline]] inline Move* pawn_moves(Move* p, int sq) {
     constexpr int forward = S == WHITE ? -16 : 16;
     constexpr int piece = PAWN | S;
+    const PieceScores<S> scores(sq, piece);
     const bool on_seventh = S == WHITE ? sq < 88 : sq > 159;
     const int near = S == WHITE ? sq - 15 : sq + 15;
     const int far = S == WHITE ? sq - 17 : sq + 17;
+#pragma GCC unroll 2
     for (int to : {near, far}) {
-        if (!is_enemy<S>(board[to])) continue;
-        p = on_seventh ? promotions<S, CAPTURES>(p, sq, to) : capture(p, sq, to, piece);
+        const int victim = board[to];
+        if (!is_enemy<S>(victim)) continue;
+        p = on_seventh ? promotions<S, CAPTURES>(p, sq, to, victim) : scores.capture(p, to, victim);
     }
-    if (ep_square != 0 && (ep_square == near || ep_square == far))
-        p = add(p, EN_PASSANT, sq, ep_square, piece,
-                EN_PASSANT_SCORE + pst_gain(piece, sq, ep_square));
+    const int ep = ep_square;
+    if (ep != 0 && (ep == near || ep == far))
+        p = add(p, EN_PASSANT, sq, ep, piece, EN_PASSANT_SCORE + scores.pst_gain(ep));
     const int ahead = sq + forward;
     if (board[ahead] != EMPTY) return p;
-    if (on_seventh) return promotions<S, CAPTURES>(p, sq, ahead);
+    if (on_seventh) return promotions<S, CAPTURES>(p, sq, ahead, EMPTY);
     if (CAPTURES) return p;
     const bool on_second = S == WHITE ? sq > 159 : sq < 88;
     if (on_second && board[ahead + forward] == EMPTY)
         p = add(p, DOUBLE_PUSH, sq, ahead + forward, piece, 0);
-    return quiet<S>(p, sq, ahead, piece);
+    return scores.quiet(p, ahead);
 }
 
 template <int S, bool CAPTURES>
-Move* knight_moves(Move* p, int sq) {
+[[gnu::always_inline]] inline Move* knight_moves(Move* p, int sq) {
     constexpr int piece = KNIGHT | S;
+    const PieceScores<S> scores(sq, piece);
+#pragma GCC unroll 8
     for (int d : knight_dir) {
         const int to = sq + d;
-        if (board[to] == EMPTY) {
-            if (!CAPTURES) p = quiet<S>(p, sq, to, piece);
-        } else if (is_enemy<S>(board[to])) {
-            p = capture(p, sq, to, piece);
+        const int target = board[to];
+        if (target == EMPTY) {
+            if (!CAPTURES) p = scores.quiet(p, to);
+        } else if (is_enemy<S>(target)) {
+            p = scores.capture(p, to, target);
         }
     }
     return p;
 }
 
 template <int S, bool CAPTURES>
-Move* slider_moves(Move* p, int sq, int piece, const int* dirs, int dir_count) {
+[[gnu::always_inline]] inline Move* slider_moves(Move* p, int sq, int piece, const int* dirs,
+                                                 int dir_count) {
+    const PieceScores<S> scores(sq, piece);
+#pragma GCC unroll 8
     for (int i = 0; i < dir_count; ++i) {
         const int d = dirs[i];
         int to = sq + d;
         for (; board[to] == EMPTY; to += d)
-            if (!CAPTURES) p = quiet<S>(p, sq, to, piece);
-        if (is_enemy<S>(board[to])) p = capture(p, sq, to, piece);
+            if (!CAPTURES) p = scores.quiet(p, to);
+        if (is_enemy<S>(board[to])) p = scores.capture(p, to, board[to]);
     }
     return p;
 }
@@ -138,16 +162,18 @@ Move* castling_moves(Move* p) {
 template <int S, bool CAPTURES>
 Move* king_moves(Move* p, int sq) {
     constexpr int king = KING | S;
+    const PieceScores<S> scores(sq, king);
     const int scale = king_scale(piece_material[S ^ 1]);
+#pragma GCC unroll 8
     for (int d : queen_dir) {
         const int to = sq + d;
-        if (board[to] == EMPTY) {
+        const int target = board[to];
+        if (target == EMPTY) {
             if (!CAPTURES)
-                p = add(p, KING_QUIET, sq, to, king,
-                        pst_gain(king, sq, to) * scale / KING_SCALE_UNIT);
-        } else if (is_enemy<S>(board[to])) {
+                p = add(p, KING_QUIET, sq, to, king, scores.pst_gain(to) * scale / KING_SCALE_UNIT);
+        } else if (is_enemy<S>(target)) {
             p = add(p, KING_CAPTURE, sq, to, king,
-                    capture_base[king] + capture_value[board[to]] + pst_gain(king, sq, to));
+                    capture_base[king] + capture_value[target] + scores.pst_gain(to));
         }
     }
     return castling_moves<S, CAPTURES>(p);
@@ -184,27 +210,37 @@ struct ScanResult {
     int king_capture;
 };
 
-// Rank by rank from the mover's own back rank, files a to h.
+// Rank by rank from the mover's own back rank, files a to h. The squares come from a table: a
+// counted square had the compiler keep a running copy of every shifted form the records use.
+struct ScanOrder {
+    int squares[2][64];
+    constexpr ScanOrder() : squares() {
+        for (int s = BLACK; s <= WHITE; ++s)
+            for (int r = 0; r < 8; ++r)
+                for (int file = 0; file < 8; ++file)
+                    squares[s][8 * r + file] = square_of(s == WHITE ? 7 - r : r, file);
+    }
+};
+constexpr ScanOrder scan_order{};
+
 template <int S, bool CAPTURES>
 ScanResult scan(Move* p) {
-    for (int r = 0; r < 8; ++r) {
-        const int row = S == WHITE ? 7 - r : r;
-        for (int sq = square_of(row, 0); sq < square_of(row, 8); ++sq) {
-            const int code = board[sq];
-            if (code == EMPTY) continue;
-            if (code > 15) {
-                if (CAPTURES)
-                    std::printf("error in genc()");
-                else if (S == WHITE)
-                    std::printf("error in gen(): %d @ %d", code, sq);
-                else
-                    std::printf("error in gen()");
-                continue;
-            }
-            Move* first = p;
-            p = piece_moves<S, CAPTURES>(p, sq, code);
-            if (CAPTURES && p != first && captures_king(first, p)) return {p, 1};
+    for (const int sq : scan_order.squares[S]) {
+        const int code = board[sq];
+        if (code == EMPTY) continue;
+        if (code > 15) {
+            if (CAPTURES)
+                std::printf("error in genc()");
+            else if (S == WHITE)
+                std::printf("error in gen(): %d @ %d", code, sq);
+            else
+                std::printf("error in gen()");
+            continue;
         }
+        if ((code & 1) != S) continue;
+        Move* first = p;
+        p = piece_moves<S, CAPTURES>(p, sq, code);
+        if (CAPTURES && p != first && captures_king(first, p)) return {p, 1};
     }
     return {p, 0};
 }

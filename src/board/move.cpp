@@ -19,17 +19,18 @@ inline uint64_t zkey(int code, int sq) {
     return z;
 }
 
-inline void report_bad_move(const char* what, const Move& m) {
+// Out of line, so that make and unmake keep no stack frame for it.
+[[gnu::cold, gnu::noinline]] void report_bad_move(const char* what, uint32_t word) {
     std::printf("\n%s()-ing: ", what);
-    printmv(m);
+    printmv(word_move(word));
     std::printf("\n");
     std::fflush(stdout);
 }
 
 // A type above KING_QUIET: the record is pushed and the squares written, and otherwise the
-// move only passes the side. Kept out of line, away from the valid moves.
+// move only passes the side.
 [[gnu::cold, gnu::noinline]] void pass_bad_move(const Move* m) {
-    report_bad_move("domove", *m);
+    report_bad_move("domove", move_word(*m));
     side ^= 1;
     hash_lo = ~hash_lo;
     hash_hi = ~hash_hi;
@@ -50,21 +51,23 @@ inline int castle_rook_to(int type, int king_from) {
 // the switch; the old counters are read back from it at the end.
 void domove(const Move* m) {
     assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
-    const int type = m->type, from = m->from, to = m->to, piece = m->piece;
+    const uint32_t w = move_word(*m);
+    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
     const int mover = side, opp = mover ^ 1;
     const int cap = board[to];
 
     UndoRecord* u = undo_top++;
     u->key_lo = hash_lo;
     u->key_hi = hash_hi;
-    u->move = move_word(*m);
+    u->move = w;
     u->captured = cap;
+    // Written between the record's fields, the squares keep the compiler from packing the
+    // counters through vector registers.
+    board[to] = piece;
+    board[from] = EMPTY;
     u->fifty = fifty;
     u->ep_square = ep_square;
     u->castle = castle;
-
-    board[to] = piece;
-    board[from] = EMPTY;
 
     // The change of the key; the castling and en-passant terms follow the switch.
     uint64_t key;
@@ -206,7 +209,7 @@ void unmove() {
             king_square[mover] = from;
             break;
         default:
-            report_bad_move("unmove", word_move(w));
+            report_bad_move("unmove", w);
             break;
     }
 }

@@ -9,20 +9,6 @@
 std::unique_ptr<EvalCacheEntry[]> eval_cache;
 int64_t ecache_entries = 0;
 
-namespace {
-
-// The block is released before static destruction begins: a second definition of the owner
-// (a link-time placeholder) may destroy the same object again, which must then find it empty.
-void release_at_exit() {
-    static const bool registered = std::atexit([] {
-                                       eval_cache.reset();
-                                       ecache_entries = 0;
-                                   }) == 0;
-    (void)registered;
-}
-
-}  // namespace
-
 int64_t ecache_entries_for_mb(int mb) {
     const int64_t wanted = int64_t(mb) * 1048576 / int64_t(sizeof(EvalCacheEntry));
     int64_t entries = 1;
@@ -38,7 +24,6 @@ int resize_eval_cache(int mb) {
     } catch (const std::bad_alloc&) {
         return 0;  // the old table stays
     }
-    release_at_exit();
     eval_cache = std::move(fresh);
     ecache_entries = entries;
     return 1;

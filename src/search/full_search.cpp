@@ -9,8 +9,9 @@
 namespace {
 
 constexpr int64_t POLL_INTERVAL_NODES = 2048;
-constexpr int RESERVED_SLOTS = 5;   // room for the stored moves tried before generation
-constexpr int NULL_MOVE_DEPTH = 3;  // the null move's child is searched this much shallower
+constexpr int RESERVED_SLOTS = 5;       // room for the stored moves tried before generation
+constexpr int NULL_MOVE_MIN_DEPTH = 3;  // at this depth captures alone test the null move
+constexpr int NULL_MOVE_REDUCTION = 2;  // plies taken off its child besides the move itself
 constexpr int IID_REDUCTION = 2;
 constexpr int IID_MIN_DEPTH = 3;
 constexpr int IID_MOVE_STAGE = 4;     // handed out at the generation stage
@@ -141,7 +142,7 @@ Evasions sort_out_evasions(const NodeState& n) {
 }
 
 int null_move_allowed(const NodeState& n, int permitted, int in_check) {
-    return n.depth >= NULL_MOVE_DEPTH && permitted && !in_check && n.beta > -MATE_BOUND &&
+    return n.depth >= NULL_MOVE_MIN_DEPTH && permitted && !in_check && n.beta > -MATE_BOUND &&
            piece_material[side] > MIN_NULL_MATERIAL && (fifty < FIFTY_MOVE_LIMIT || n.beta > 0);
 }
 
@@ -158,8 +159,8 @@ int null_move_score(int depth, int beta) {
     ep_square = 0;
     fifty = 0;
     int s;
-    if (depth > NULL_MOVE_DEPTH) {
-        s = -full_search(depth - NULL_MOVE_DEPTH, -beta, -beta + 1, CUT_NODE, 0);
+    if (depth > NULL_MOVE_MIN_DEPTH) {
+        s = -full_search(depth - 1 - NULL_MOVE_REDUCTION, -beta, -beta + 1, CUT_NODE, 0);
     } else {
         // At depth 3 captures alone decide, but a cut-off is confirmed by one full ply.
         s = -squies(-beta, -beta + 1);
@@ -358,8 +359,8 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         drawn = drawn || (fifty > FIFTY_MOVE_LIMIT && !child_flags);
         if (drawn) {
             ++nodes;
-            pv_length[ply + 1] = ply + 1;  // no line below a draw; the row may hold a sibling's
             unmove();
+            pv_length[ply + 1] = ply + 1;  // no line below a draw; the row may hold a sibling's
         } else {
             // 6. Extensions, pruning and reductions.
             d = decide_move_depth(n, m, stage, child_flags != 0);

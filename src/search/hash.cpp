@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "search/search.h"
@@ -66,18 +67,14 @@ int64_t hash_entries_for_mb(int mb) {
     return n;
 }
 
-// Frees the table before the static destructors run, so that no second definition of the
-// global that the link may still carry can free it again.
-void release_at_exit() {
-    static const int registered = std::atexit([] { hash_table.reset(); });
-    (void)registered;
-}
-
 int resize_hash_table(int mb) {
-    release_at_exit();
     int64_t n = hash_entries_for_mb(mb);
-    std::unique_ptr<HashEntry[]> fresh(new (std::nothrow) HashEntry[size_t(n)]);
-    if (!fresh) return 0;
+    std::unique_ptr<HashEntry[]> fresh;
+    try {
+        fresh = std::make_unique_for_overwrite<HashEntry[]>(size_t(n));
+    } catch (const std::bad_alloc&) {
+        return 0;  // the old table stays
+    }
     zero_entries(fresh.get(), n);
     hash_table = std::move(fresh);
     hash_entries = n;

@@ -11,15 +11,15 @@
 namespace {
 
 constexpr int START_DEPTH = 3;
-constexpr int SHORT_BUDGET_MS = 200;   // below this the search starts one ply shallower
-constexpr int ROOT_WINDOW = 40;        // aspiration half-width around the expected score
-constexpr int FAIL_WIDEN = 120;        // second step of widening after a fail at the root
-constexpr int ROOT_REPEAT_FIFTY = 7;   // a root move can only repeat past this counter
-constexpr int TRADE_MARGIN = 5;        // material units a line may lose before it is a trade
-constexpr int BLUNDER_FLOOR = -200;    // the score must still be above this ...
-constexpr int BLUNDER_TREND = -30;     // ... while its trend is below this
+constexpr int SHORT_BUDGET_MS = 200;  // below this the search starts one ply shallower
+constexpr int ROOT_WINDOW = 40;       // aspiration half-width around the expected score
+constexpr int FAIL_WIDEN = 120;       // second step of widening after a fail at the root
+constexpr int ROOT_REPEAT_FIFTY = 7;  // a root move can only repeat past this counter
+constexpr int TRADE_MARGIN = 5;       // material units a line may lose before it is a trade
+constexpr int BLUNDER_FLOOR = -200;   // the score must still be above this ...
+constexpr int BLUNDER_TREND = -30;    // ... while its trend is below this
 constexpr double MAX_EBF = 9.9;
-constexpr int PV_MOVES_PER_LINE = 8;   // console only
+constexpr int PV_MOVES_PER_LINE = 8;  // console only
 
 // Root ordering keys: each band outranks every node count below it.
 constexpr int KEY_HASH_MOVE = 9000000;
@@ -109,26 +109,26 @@ int resume_from_table(RootState& st) {
     st.last_bound = bound;
     int start = START_DEPTH;
     switch (bound) {
-    case UPPER_BOUND:
-        root_beta = std::min(score + ROOT_WINDOW, INF_SCORE);
-        start = d - 1;
-        freshen(e);
-        break;
-    case EXACT:
-        st.result_score = score;
-        root_alpha = std::max(score - ROOT_WINDOW, -INF_SCORE);
-        root_beta = std::min(score + ROOT_WINDOW, INF_SCORE);
-        start = d;
-        freshen(e);
-        st.resume_flag = 1;
-        break;
-    case LOWER_BOUND:
-        root_alpha = std::max(score - ROOT_WINDOW, -INF_SCORE);
-        start = d - 1;
-        freshen(e);
-        break;
-    default:
-        break;
+        case UPPER_BOUND:
+            root_beta = std::min(score + ROOT_WINDOW, INF_SCORE);
+            start = d - 1;
+            freshen(e);
+            break;
+        case EXACT:
+            st.result_score = score;
+            root_alpha = std::max(score - ROOT_WINDOW, -INF_SCORE);
+            root_beta = std::min(score + ROOT_WINDOW, INF_SCORE);
+            start = d;
+            freshen(e);
+            st.resume_flag = 1;
+            break;
+        case LOWER_BOUND:
+            root_alpha = std::max(score - ROOT_WINDOW, -INF_SCORE);
+            start = d - 1;
+            freshen(e);
+            break;
+        default:
+            break;
     }
     return std::max(start, START_DEPTH);
 }
@@ -178,7 +178,8 @@ void print_thinking(RootState& st, int score) {
         domove(&m);
         ++made;
         std::printf(record_check() ? "+ " : " ");
-        if (console_mode && made % PV_MOVES_PER_LINE == 0) std::printf("\n                         ");
+        if (console_mode && made % PV_MOVES_PER_LINE == 0)
+            std::printf("\n                         ");
     }
     std::printf("     \n");
     std::fflush(stdout);
@@ -195,8 +196,8 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
     if (alpha == root_alpha) {
         for (;;) {
             score = -search_child(depth, -root_beta, -alpha, PV_NODE);
-            bool spend = abort_flag && st.reserve != 0 &&
-                         !(st.last_bound == EXACT && best == -INF_SCORE);
+            bool spend =
+                abort_flag && st.reserve != 0 && !(st.last_bound == EXACT && best == -INF_SCORE);
             if (!spend) break;
             abort_flag = 0;
             time_limit += st.reserve;
@@ -220,7 +221,9 @@ void count_branching(RootState& st) {
     st.prev_span = span;
 }
 
-int64_t percent(int64_t part, int64_t whole) { return part * 100 / whole; }
+int64_t percent(int64_t part, int64_t whole) {
+    return part * 100 / whole;
+}
 
 // The figures shared by the log line and the console block.
 struct Figures {
@@ -237,8 +240,8 @@ Figures figures() {
     f.ext_six = s.ext_check + s.ext_recapture + s.ext_etd + s.ext_rtd + s.ext_pawn + s.ext_end;
     f.ext_lazy = s.ext_single_reply + s.ext_mate_threat;
     f.ext_all = f.ext_six + f.ext_lazy;
-    f.red_six = s.cut_null + s.cut_delta + s.cut_futility + s.cut_xfutility + s.cut_razor +
-                s.red_history;
+    f.red_six =
+        s.cut_null + s.cut_delta + s.cut_futility + s.cut_xfutility + s.cut_razor + s.red_history;
     f.hash_hits = int(percent(s.hash_probes - s.hash_misses, s.hash_probes));
     f.qsearch_share = int(int64_t(s.qsearch_calls) * 20 / nodes * 5);
     f.first_cut_share = int(percent(s.first_move_cutoffs, s.cutoffs));
@@ -253,15 +256,13 @@ void write_log_line(const RootState& st, int score) {
     std::fprintf(out, "%6d %6d ", st.budget, st.reserve);
     std::fprintf(out, "%2d %2d %2d %2d ", st.root_moves, iteration_depth - 1, s.max_ply,
                  s.max_qply);
-    std::fprintf(out, "%5lld %2d %5d ", (long long)(nodes / 1024), f.qsearch_share,
-                 s.evals / 1024);
+    std::fprintf(out, "%5lld %2d %5d ", (long long)(nodes / 1024), f.qsearch_share, s.evals / 1024);
     std::fprintf(out, "%3d  %1.1f ", f.first_cut_share, ebf);
     std::fprintf(out, "%8d %8d %7d %6d %6d %8d %7d %7d %7d %6d %7d ", f.ext_all, s.ext_check,
                  s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn, s.ext_end, f.ext_six,
                  s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
-    std::fprintf(out, "%7d %7d %7d %7d %7d %7d %7d %7d ", s.cut_null, s.cut_delta,
-                 s.cut_futility, s.cut_xfutility, s.cut_razor, s.red_history, f.red_six,
-                 s.re_search);
+    std::fprintf(out, "%7d %7d %7d %7d %7d %7d %7d %7d ", s.cut_null, s.cut_delta, s.cut_futility,
+                 s.cut_xfutility, s.cut_razor, s.red_history, f.red_six, s.re_search);
     std::fprintf(out, "%3d%% %3d%%  ", 0, f.hash_hits);
     std::fprintf(out, "%2d %1d %2d %1d ", piece_material[WHITE], piece_count[WHITE_PAWN],
                  piece_material[BLACK], piece_count[BLACK_PAWN]);
@@ -301,13 +302,14 @@ void print_console_stats(const RootState& st) {
     std::printf("nodes: %5lld (%2d%%) Knps: %4lld evals: %5d\n", (long long)(nodes / 1024),
                 f.qsearch_share, (long long)(nodes * 1000 / ms / 1024), s.evals / 1024);
     std::printf("EBF %3d%%  %1.1f\n", f.first_cut_share, ebf);
-    std::printf("extension: %8d\nchk: %8d rec: %7d etd: %6d  rtd: %6d pawn: %6d end: %6d = "
-                "%8d\n1rep %7d mat %6d  = %7d\n",
-                f.ext_all, s.ext_check, s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn,
-                s.ext_end, f.ext_six, s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
+    std::printf(
+        "extension: %8d\nchk: %8d rec: %7d etd: %6d  rtd: %6d pawn: %6d end: %6d = "
+        "%8d\n1rep %7d mat %6d  = %7d\n",
+        f.ext_all, s.ext_check, s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn, s.ext_end,
+        f.ext_six, s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
     std::printf("reduction: %7d\nnmp %7d dta %7d fut %7d xfu %7d raz %7d his %7d res %7d\n",
-                f.red_six, s.cut_null, s.cut_delta, s.cut_futility, s.cut_xfutility,
-                s.cut_razor, s.red_history, s.re_search);
+                f.red_six, s.cut_null, s.cut_delta, s.cut_futility, s.cut_xfutility, s.cut_razor,
+                s.red_history, s.re_search);
     std::printf("hash: %3d%% %3d%%\n", 0, f.hash_hits);
     std::printf("material: W %2d %1d B %2d %1d\n", piece_material[WHITE], piece_count[WHITE_PAWN],
                 piece_material[BLACK], piece_count[BLACK_PAWN]);
@@ -454,8 +456,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
             }
             if (score > root_alpha) ++count_above;
         }
-        if (abort_flag && best == -INF_SCORE && (st.reserve == 0 || st.last_bound == EXACT))
-            break;
+        if (abort_flag && best == -INF_SCORE && (st.reserve == 0 || st.last_bound == EXACT)) break;
         if (alpha <= root_alpha) {
             fail_low(st, best, best_move);
         } else if (alpha >= root_beta) {

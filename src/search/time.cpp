@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int CLOCK_MARGIN_MS = 200;   // taken off both clocks before every move
-constexpr int GAME_MOVES_LEFT = 25;    // assumed moves left at a quiet score, whole-game control
-constexpr int SCORE_PER_MOVE = 25;     // every 25 cp of the last score: one move fewer assumed
+constexpr int CLOCK_MARGIN_MS = 200;  // taken off both clocks before every move
+constexpr int GAME_MOVES_LEFT = 25;   // assumed moves left at a quiet score, whole-game control
+constexpr int SCORE_PER_MOVE = 25;    // every 25 cp of the last score: one move fewer assumed
 constexpr int MAX_SCORE_MOVES = 20;
-constexpr int CLOCK_LEAD_SHARE = 3;    // a third of the lead on the opponent's clock is spent
-constexpr int RESERVE_SHARE = 18;      // reserve = left * budget / 18
+constexpr int CLOCK_LEAD_SHARE = 3;  // a third of the lead on the opponent's clock is spent
+constexpr int RESERVE_SHARE = 18;    // reserve = left * budget / 18
 constexpr int MIN_RESERVE_MS = 100;
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include <unistd.h>
+
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -51,6 +53,16 @@ int failed_startup() {
     return 1;
 }
 
+// Idle OpenMP workers spin by default, which makes every short parallel loop cost tens of
+// milliseconds on a busy machine (a front end and an opponent share it). The runtime reads its
+// wait policy only when it loads, so the engine starts itself again once with passive waiting,
+// unless the user chose a policy.
+void prefer_passive_thread_wait(char** argv) {
+    if (std::getenv("OMP_WAIT_POLICY")) return;
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+    execv("/proc/self/exe", argv);
+}
+
 }  // namespace
 
 int size_table(int mb, int (*resize)(int), const char* what) {
@@ -67,6 +79,7 @@ int size_table(int mb, int (*resize)(int), const char* what) {
 }
 
 int startup(int argc, char** argv) {
+    prefer_passive_thread_wait(argv);
     // Before the file is read the sizes hold the tables' load-time entry counts, never in range.
     int hash_mb = int(hash_entries);
     int ecache_mb = int(ecache_entries);
@@ -104,6 +117,4 @@ void shutdown_engine() {
     debug_log = blunder_log = nullptr;
     hash_table.reset();
     eval_cache.reset();
-    // Nothing of the game state is left on the heap when the program ends.
-    std::string().swap(opponent_name);
 }

@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr int BOOK_PLIES = 64;            // the book is consulted below this game length
+constexpr int BOOK_PLIES = 64;  // the book is consulted below this game length
 constexpr int FIFTY_MOVE_PLIES = 100;
-constexpr int HOPELESS_SCORE = -600;      // resign below this, three searches running
-constexpr int OPPONENT_SPARE_MS = 1000;   // resign and offer only when the opponent has time
+constexpr int LONE_MINOR_WEIGHT = 3;     // material weight of one knight or bishop
+constexpr int HOPELESS_SCORE = -600;     // resign below this, three searches running
+constexpr int OPPONENT_SPARE_MS = 1000;  // resign and offer only when the opponent has time
 constexpr int MAX_DRAW_OFFERS = 4;
 constexpr int DRAW_OFFER_PLIES = 40;
 constexpr int STEADY_VOLATILITY = 10;
@@ -27,7 +28,9 @@ void end_game(const char* result) {
 }
 
 // Both conditions leave the opponent enough clock for the gesture to be worth making.
-int opponent_has_time() { return opp_time > OPPONENT_SPARE_MS && opp_time > my_time / 4; }
+int opponent_has_time() {
+    return opp_time > OPPONENT_SPARE_MS && opp_time > my_time / 4;
+}
 
 // Pushes the new score into the history and returns how much the scores have moved.
 int record_score(int score) {
@@ -43,18 +46,26 @@ void resign_or_offer_draw(int score) {
         score_history[1] < HOPELESS_SCORE)
         std::printf("resign\n");
     int volatility = record_score(score);
-    if (draw_offers < MAX_DRAW_OFFERS && plies_played() > DRAW_OFFER_PLIES &&
-        opponent_has_time() && volatility < STEADY_VOLATILITY) {
+    if (draw_offers < MAX_DRAW_OFFERS && plies_played() > DRAW_OFFER_PLIES && opponent_has_time() &&
+        volatility < STEADY_VOLATILITY) {
         std::printf("offer draw\n");
         ++draw_offers;
     }
+}
+
+// No pawns and at most one minor piece: no sequence of moves can mate. The material count
+// also calls lost pawn races and wrong-bishop endings final 0, but those are no draw by rule
+// and a referee that tests claims forfeits them; there the engine plays on.
+int mate_is_impossible() {
+    return piece_count[WHITE_PAWN] + piece_count[BLACK_PAWN] == 0 &&
+           piece_material[WHITE] + piece_material[BLACK] <= LONE_MINOR_WEIGHT;
 }
 
 // The draws the engine announces before it searches; 1 when the game is over.
 int game_is_drawn() {
     int final_flag = 1;
     int balance = material(&final_flag);
-    if (final_flag && balance == 0) {
+    if (final_flag && balance == 0 && mate_is_impossible()) {
         end_game("1/2-1/2 {Draw by Lack of Force}\n");
         return 1;
     }

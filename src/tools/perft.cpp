@@ -3,9 +3,11 @@
 #include "search/search.h"
 #include "tools/tools.h"
 
-int perft(int depth) {
-    ++nodes;
-    if (depth <= 0) return 1;
+namespace {
+
+// The moves of one interior node. Apart from perft itself, so that a leaf call only counts
+// itself and returns, without saving the registers the move loop needs.
+[[gnu::noinline]] int perft_moves(int depth) {
     undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(inCheck(side));
     gen();
     int sum = 0;
@@ -19,4 +21,12 @@ int perft(int depth) {
         unmove();
     }
     return sum;
+}
+
+}  // namespace
+
+int perft(int depth) {
+    ++nodes;
+    if (depth <= 0) return 1;
+    return perft_moves(depth);
 }

@@ -71,8 +71,8 @@ struct Allotment {
 Allotment read_allotment(const std::string& line) {
     Allotment a;
     int move_number, depth;
-    std::sscanf(line.c_str(), "move=%d maxtime=%d reserve=%d idepth=%d", &move_number,
-                &a.budget_ms, &a.reserve_ms, &depth);
+    std::sscanf(line.c_str(), "move=%d maxtime=%d reserve=%d idepth=%d", &move_number, &a.budget_ms,
+                &a.reserve_ms, &depth);
     return a;
 }
 
@@ -180,7 +180,10 @@ TEST_F(Play, GameEndsAreAnnouncedBeforeAnySearch) {
     } cases[] = {
         {"fifty moves at exactly 100", "4k3/8/8/8/8/8/R7/4K3 w - - 100 80",
          "1/2-1/2 {Draw by Fifty Move Rule}"},
-        {"lack of force", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "1/2-1/2 {Draw by Lack of Force}"},
+        {"lack of force: bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "1/2-1/2 {Draw by Lack of Force}"},
+        {"lack of force: one bishop", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
+         "1/2-1/2 {Draw by Lack of Force}"},
         {"engine White, mated", "7k/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", "0-1 {Black mates}"},
         {"engine Black, mated", "3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}"},
         {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {stalemate}"},
@@ -196,12 +199,28 @@ TEST_F(Play, GameEndsAreAnnouncedBeforeAnySearch) {
     }
 }
 
-TEST_F(Play, FiftyMoveCounterAt99StillSearches) {
-    engine.send("force");
-    engine.send("setboard 4k3/8/8/8/8/8/R7/4K3 w - - 99 80");
-    engine.send("go");
-    std::string move = expect("move ");
-    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+TEST_F(Play, NoDrawClaimWhileTheRulesAllowAMate) {
+    const struct {
+        const char* label;
+        const char* fen;
+    } cases[] = {
+        {"fifty-move counter at 99", "4k3/8/8/8/8/8/R7/4K3 w - - 99 80"},
+        // The pawn cannot run alone, so the material count calls it final 0; a front end
+        // that tests claims would forfeit a draw claim here.
+        {"lone rook pawn that loses its race", "8/8/8/p7/k2K4/8/8/8 w - - 0 75"},
+        {"knight against bishop", "4k3/8/8/8/8/8/2b5/4K1N1 w - - 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine.send("force");
+        engine.send(std::string("setboard ") + c.fen);
+        engine.send("go");
+        std::string line, said;
+        while (engine.read_line(line, ANSWER_MS) && line.rfind("move ", 0) != 0)
+            said += line + "\n";
+        EXPECT_TRUE(is_coordinate_move(line.substr(5))) << engine.transcript();
+        EXPECT_EQ(said.find("1/2-1/2"), std::string::npos) << said;
+    }
 }
 
 TEST_F(Play, ThirdOccurrenceIsADrawByRepetition) {

@@ -141,9 +141,15 @@ TEST(PrincipalSearch, RepetitionNearTheRootNeedsTwoEarlierOccurrences) {
         play_game({"d1d2", "h1g3", "d2d1"});
         at_ply(r.node_ply);
         mark_check();
+        // Kb8 first, which Qd8 mates, then the knight's step back.
+        killer1[r.node_ply] = make_word(KING_QUIET, 64, 65, BLACK_KING);
+        killer2[r.node_ply] = make_word(QUIET, 150, 183, BLACK_KNIGHT);
         int score = full_search(2, -INF_SCORE, INF_SCORE, PV_NODE, NULL_OK);
         if (r.drawn) {
             EXPECT_EQ(score, 0);
+            // The draw is the whole line: nothing of a sibling's line hangs below it.
+            EXPECT_EQ(pv_length[r.node_ply], r.node_ply + 1);
+            EXPECT_EQ(word_to(pv[r.node_ply][r.node_ply]), square_of(7, 7));
         } else {
             EXPECT_LT(score, -MATE_BOUND);
         }

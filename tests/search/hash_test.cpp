@@ -225,3 +225,14 @@ TEST_F(Hash, FreshenClearAndEntryForCurrent) {
     EXPECT_EQ(hash_age, 0);
     EXPECT_EQ(find_entry(), nullptr);
 }
+
+TEST_F(Hash, StoredCheckBitNeverReachesTheNode) {
+    // The check bit belongs to the rules; a false key match must not bring one in.
+    HashEntry* b = own_bucket();
+    b[0] = entry(KEY_HI, 1, UPPER_BOUND, 0, 0);
+    b[0].info |= (IN_CHECK | NULL_TRIED) << 16;
+    undo_top->node_flags = 0;
+    ProbeResult p = probe(5, 0, 20, 1);
+    EXPECT_EQ(p.flags, NULL_TRIED);
+    EXPECT_EQ(undo_top->node_flags, NULL_TRIED);
+}

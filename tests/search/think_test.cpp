@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "search/search.h"
@@ -40,8 +42,8 @@ TEST_F(Think, StopsEarlyWhenTheMoveIsClear) {
          make_word(KING_QUIET, A1, A1 + 1, WHITE_KING), 3},
         {"mate in one: stops after depth 3", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 63,
          make_word(QUIET, A1, A8, WHITE_ROOK), 3},
-        {"depth limit 2: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1",
-         2, make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK), 3},
+        {"depth limit 2: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", 2,
+         make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK), 3},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -103,7 +105,8 @@ TEST_F(Think, ResumesAtTheDepthStoredForTheRoot) {
 }
 
 TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
-    const char* fens[] = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    const char* fens[] = {START_FEN,
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"};
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
@@ -121,6 +124,59 @@ TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
         // The root list keeps only the legal moves.
         EXPECT_LE(int(list_start[2] - list_start[1]), moves);
     }
+}
+
+std::string read_all(FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    return text;
+}
+
+void play_game_moves(std::initializer_list<const char*> moves) {
+    for (const char* text : moves) {
+        const Move* m = find_input_move(text);
+        ASSERT_NE(m, nullptr) << text;
+        domove(m);
+        ply = 1;
+        refresh_root();
+    }
+}
+
+TEST_F(Think, LogLineWithoutIterationShowsTheStartCounters) {
+    engine_init("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
+    debug_log = std::tmpfile();
+    testing::internal::CaptureStdout();
+    think(LONG_BUDGET_MS, 0, 2);
+    testing::internal::GetCapturedStdout();
+    std::string line = read_all(debug_log);
+    std::fclose(debug_log);
+    debug_log = nullptr;
+    EXPECT_EQ(
+        line,
+        "600000      0 15  2  1  1     0 100     0 100  2.0 "
+        "       0        0       0      0      0        0       0       0       0      0 "
+        "      0 "
+        "      0       0       0       0       0       0       0       0 "
+        "  0%   0%   5 0 15 0 Rd2xd5      0      0      0 0 4k3/8/8/3q4/8/8/3R4/4K3 w - - 00\n");
+}
+
+TEST_F(Think, FallingTrendLogsThePositionBeforeTheOpponentsMove) {
+    engine_init();
+    play_game_moves({"e2e4", "e7e5", "g1f3", "b8c6"});
+    uint32_t lo = hash_lo;
+    // The last score rose by 200: the trend of an unchanged score is then -50.
+    score_history[1] = score_history[2] = score_history[3] = -200;
+    blunder_log = std::tmpfile();
+    testing::internal::CaptureStdout();
+    think(LONG_BUDGET_MS, 0, 2);
+    testing::internal::GetCapturedStdout();
+    std::string line = read_all(blunder_log);
+    std::fclose(blunder_log);
+    blunder_log = nullptr;
+    EXPECT_EQ(line, "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 00\n");
+    EXPECT_EQ(hash_lo, lo);
+    EXPECT_EQ(plies_played(), 4);
 }
 
 }  // namespace

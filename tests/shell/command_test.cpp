@@ -25,7 +25,6 @@ protected:
         max_depth = 63;
     }
     // Leaves no name on the heap for the exit-time destructors.
-    void TearDown() override { std::string().swap(opponent_name); }
 };
 
 }  // namespace

@@ -108,6 +108,23 @@ TEST(RunSuite, DepthZeroLogsEachValueAndSumsFromWhitesView) {
         << out;
 }
 
+TEST(RunSuite, DepthOneSumsQuiescenceResultsAndDeeperRunsAverageTheSearch) {
+    constexpr const char* HANGING = "4k3/8/8/3q4/8/2N5/8/4K3 b - -";  // Black's queen hangs
+    engine_init(HANGING);
+    const int quiet_value = squies(-INF_SCORE, INF_SCORE);
+    ScratchDir dir;
+    dir.write("../tests/one.epd", std::string(HANGING) + "\n");
+    LogCapture log;
+    QuietInput no_input;
+    const std::string shallow = capture_stdout([] { runsuite("one", 1000, 1); });
+    EXPECT_NE(shallow.find("SUM = " + std::to_string(-quiet_value) + "\n"), std::string::npos)
+        << shallow;
+    const std::string deep = capture_stdout([] { runsuite("one", 100000, 3); });
+    EXPECT_EQ(deep.find("Avg Depth = 0.0 "), std::string::npos) << deep;
+    EXPECT_EQ(log.text().find("  " + std::string(HANGING)), std::string::npos)
+        << "only depth 0 echoes lines to the log";
+}
+
 TEST(RunSuite, WaitingInputEndsTheRunAfterThePosition) {
     engine_init();
     ScratchDir dir;
