@@ -14,6 +14,7 @@ inline constexpr const char* ENGINE_VERSION = "080209 QX";
 extern FILE* debug_log;
 extern FILE* blunder_log;
 extern const char debug_log_columns[];  // the column header line of debug.log
+void prefer_passive_thread_wait(char** argv);  // may restart the program once
 int startup(int argc, char** argv);     // 0 on success, else the exit status
 void shutdown_engine();
 // Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.

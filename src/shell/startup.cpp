@@ -53,17 +53,17 @@ int failed_startup() {
     return 1;
 }
 
+}  // namespace
+
 // Idle OpenMP workers spin by default, which makes every short parallel loop cost tens of
 // milliseconds on a busy machine (a front end and an opponent share it). The runtime reads its
 // wait policy only when it loads, so the engine starts itself again once with passive waiting,
-// unless the user chose a policy.
+// unless the user chose a policy. If the restart fails the engine simply goes on.
 void prefer_passive_thread_wait(char** argv) {
     if (std::getenv("OMP_WAIT_POLICY")) return;
     setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
     execv("/proc/self/exe", argv);
 }
-
-}  // namespace
 
 int size_table(int mb, int (*resize)(int), const char* what) {
     if (mb < MIN_TABLE_MB || mb > MAX_TABLE_MB) {
@@ -79,7 +79,6 @@ int size_table(int mb, int (*resize)(int), const char* what) {
 }
 
 int startup(int argc, char** argv) {
-    prefer_passive_thread_wait(argv);
     // Before the file is read the sizes hold the tables' load-time entry counts, never in range.
     int hash_mb = int(hash_entries);
     int ecache_mb = int(ecache_entries);

@@ -1,0 +1,383 @@
+#!/usr/bin/env bash
+# Plays a match of Tavik (or another engine) against a peer engine, with xboard as referee and
+# front end on a private virtual display, and prints one summary line. Exits non-zero when the
+# first engine lost a game by an illegal move, a false claim, on time or by a crash or hang, or
+# when the match did not finish.
+set -uo pipefail
+
+usage() {
+    cat <<'EOF'
+usage: scripts/match.sh [options]
+  -e ENGINE   opponent: fairymax, phalanx, gnuchess, hoichess or tavik (default fairymax)
+  -f ENGINE   first engine, whose faults are counted (default tavik)
+  -g GAMES    number of games, colours alternating (default 4)
+  -m MOVES    moves per time control (default 40)
+  -t TIME     time per control, minutes or M:SS (default 0:30)
+  -i SECONDS  increment per move; gives an incremental clock instead of -m controls
+  -p FILE     opening positions, one FEN a line, each played once with either colour
+  -o DIR      output folder for the PGN and the transcripts (default: a new folder in /tmp)
+  -b BINARY   the Tavik binary (default: build/tavik of this checkout)
+  -w SECONDS  hard limit for the whole match (default: from games and time control)
+  -n          no pondering
+The summary counts wins, losses and draws of the first engine and its losses by an illegal move
+(illegal), a false claim (claim), on time (time) and by a crash, disconnect or hang (crash).
+EOF
+}
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+wrapper=$root/scripts/match/engine-wrapper.pl
+export PATH=$PATH:/usr/games
+
+first=tavik opponent=fairymax games=4 moves=40 tc=0:30 inc="" positions="" out="" watchdog=""
+tavik_binary=$root/build/tavik ponder=1
+while getopts "e:f:g:m:t:i:p:o:b:w:nh" opt; do
+    case $opt in
+    e) opponent=$OPTARG ;;
+    f) first=$OPTARG ;;
+    g) games=$OPTARG ;;
+    m) moves=$OPTARG ;;
+    t) tc=$OPTARG ;;
+    i) inc=$OPTARG ;;
+    p) positions=$OPTARG ;;
+    o) out=$OPTARG ;;
+    b) tavik_binary=$OPTARG ;;
+    w) watchdog=$OPTARG ;;
+    n) ponder=0 ;;
+    h) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
+    esac
+done
+
+fail() { echo "match.sh: $*" >&2; exit 2; }
+
+is_number() { [[ $1 =~ ^[0-9]+$ ]]; }
+is_number "$games" && [ "$games" -ge 1 ] || fail "games must be a positive number: $games"
+is_number "$moves" && [ "$moves" -ge 1 ] || fail "moves must be a positive number: $moves"
+[[ $tc =~ ^([0-9]+)(:([0-5][0-9]))?$ ]] || fail "time must be minutes or M:SS: $tc"
+base_s=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[3]:-0}))
+[ "$base_s" -ge 1 ] || fail "time must be above zero: $tc"
+[ -z "$inc" ] || is_number "$inc" || fail "increment must be whole seconds: $inc"
+[ -z "$watchdog" ] || is_number "$watchdog" || fail "watchdog must be whole seconds: $watchdog"
+if [ -n "$positions" ]; then
+    [ -r "$positions" ] || fail "cannot read positions file: $positions"
+    positions=$(cd "$(dirname "$positions")" && pwd)/$(basename "$positions")
+fi
+
+# Prints the package that provides an engine, and checks the engine name.
+engine_package() {
+    case $1 in
+    tavik) echo "" ;;
+    fairymax | phalanx | hoichess) echo "$1" ;;
+    gnuchess) echo "gnuchess polyglot" ;;
+    *) fail "unknown engine: $1 (tavik, fairymax, phalanx, gnuchess, hoichess)" ;;
+    esac
+}
+
+# Prints the command that starts an engine in xboard mode, one word a line.
+engine_command() {
+    case $1 in
+    tavik) echo "$tavik_binary" ;;
+    fairymax) echo fairymax ;;
+    phalanx) printf '%s\n' phalanx -l- ;;
+    # GNU Chess's own xboard mode is unreliable on pipes; its UCI mode behind PolyGlot is not.
+    gnuchess) printf '%s\n' polyglot -noini -ec "gnuchess -u" ;;
+    hoichess) printf '%s\n' hoichess -x ;;
+    esac
+}
+
+install_missing() {
+    local need=() pkg
+    command -v xboard >/dev/null || need+=(xboard)
+    command -v Xvfb >/dev/null || need+=(xvfb)
+    for pkg in $(engine_package "$first") $(engine_package "$opponent"); do
+        command -v "$pkg" >/dev/null || need+=("$pkg")
+    done
+    [ ${#need[@]} -eq 0 ] && return
+    [ "$(id -u)" -eq 0 ] || fail "missing packages (install them as root): ${need[*]}"
+    echo "match.sh: installing ${need[*]}" >&2
+    apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}" >/dev/null ||
+        fail "could not install ${need[*]}"
+}
+
+[ -r "$wrapper" ] || fail "missing $wrapper"
+command -v perl >/dev/null || fail "perl is needed for the engine wrapper"
+engine_package "$first" >/dev/null
+engine_package "$opponent" >/dev/null
+install_missing
+if [ "$first" = tavik ] || [ "$opponent" = tavik ]; then
+    [ -x "$tavik_binary" ] || fail "no Tavik binary at $tavik_binary (build it first)"
+    tavik_binary=$(cd "$(dirname "$tavik_binary")" && pwd)/$(basename "$tavik_binary")
+fi
+
+if [ -z "$out" ]; then
+    out=$(mktemp -d /tmp/tavik-match.XXXXXX)
+else
+    mkdir -p "$out" || fail "cannot create $out"
+    out=$(cd "$out" && pwd)
+fi
+# xboard splits engine commands at blanks.
+[[ $out =~ [[:space:]] ]] && fail "the output folder must not contain blanks: $out"
+rm -rf "$out/first" "$out/second" "$out/home"
+rm -f "$out"/games.pgn "$out"/xboard-debug.txt "$out"/*.status "$out"/*.stderr "$out"/results.txt
+mkdir -p "$out/home"
+echo "match.sh: output in $out" >&2
+
+first_label=$first
+second_label=$opponent
+[ "$first_label" = "$second_label" ] && second_label=$opponent-2
+
+# Each engine runs in its own folder through the wrapper; Tavik gets a private copy of run/.
+make_launcher() {
+    local slot=$1 engine=$2 word
+    local cmd=(perl "$wrapper" "$out/$slot.status" "$out/$slot.stderr")
+    mkdir -p "$out/$slot"
+    if [ "$engine" = tavik ]; then
+        cp -r "$root/run/." "$out/$slot/"
+        rm -f "$out/$slot/debug.log" "$out/$slot/blunders.epd"
+    fi
+    while IFS= read -r word; do cmd+=("$word"); done < <(engine_command "$engine")
+    {
+        echo "#!/bin/sh"
+        printf 'exec'
+        printf ' %q' "${cmd[@]}"
+        echo
+    } >"$out/$slot.sh"
+    chmod +x "$out/$slot.sh"
+}
+make_launcher first "$first"
+make_launcher second "$opponent"
+
+# Bounds: a hard limit for the match, and a stall limit for a silent transcript (a hang, or a
+# dead engine whose clock xboard would otherwise wait out).
+if [ -n "$inc" ]; then
+    game_s=$((2 * (base_s + 200 * inc) + 30))
+    stall_s=$((base_s + 100 * inc + 60))
+else
+    game_s=$((2 * base_s * ((200 + moves - 1) / moves) + 30))
+    stall_s=$((base_s + 60))
+fi
+[ -n "$watchdog" ] || watchdog=$((games * game_s + 60))
+
+xvfb_pid="" xboard_pid=""
+cleanup() {
+    local pid
+    [ -n "$xboard_pid" ] && kill -- -"$xboard_pid" 2>/dev/null
+    # Engines still alive after their front end went away (started by the wrapper, listed by pid).
+    for pid in $(awk '$1 == "start" { print $2 }' "$out"/*.status 2>/dev/null); do
+        kill -9 "$pid" 2>/dev/null
+    done
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# -displayfd lets the server pick a free display, so several matches can run side by side.
+Xvfb -displayfd 5 -nolisten tcp -screen 0 800x600x24 5>"$out/display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$out/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start (see $out/xvfb.log)"
+    sleep 0.1
+done
+display=$(head -n 1 "$out/display")
+[ -n "$display" ] || fail "Xvfb gave no display number"
+
+xb=(xboard -saveSettingsOnExit false -noGUI
+    -fcp "$out/first.sh" -fd "$out/first" -firstPgnName "$first_label"
+    -scp "$out/second.sh" -sd "$out/second" -secondPgnName "$second_label"
+    -mg "$games" -tc "$tc" -sgf "$out/games.pgn" -autoflag -matchPause 500
+    -testLegality true -testClaims true -checkMates true -materialDraws true
+    -usePolyglotBook false -xexit
+    -debug -nameOfDebugFile "$out/xboard-debug.txt" -engineDebugOutput 1)
+if [ -n "$inc" ]; then xb+=(-inc "$inc"); else xb+=(-mps "$moves"); fi
+[ -n "$positions" ] && xb+=(-lpf "$positions" -lpi -2)
+[ "$ponder" -eq 0 ] && xb+=(-xponder)
+# Fairy-Max can crash on xboard's "computer" command.
+[ "$first" = fairymax ] && xb+=(-firstComputerString "")
+[ "$opponent" = fairymax ] && xb+=(-secondComputerString "")
+
+HOME=$out/home DISPLAY=:$display setsid "${xb[@]}" >"$out/xboard.out" 2>&1 &
+xboard_pid=$!
+
+# Prints how an engine process ended badly ("status 1", "signal 11", "exit unasked"), one line for
+# each such end recorded in its status file, or nothing.
+bad_ends() {
+    local slot=$1 prefix
+    [ "$slot" = first ] && prefix=">first : quit" || prefix=">second: quit"
+    local quits
+    quits=$(grep -c -F -- "$prefix" "$out/xboard-debug.txt" 2>/dev/null)
+    awk -v quits="${quits:-0}" '
+        $1 == "signal" { asked[$2 " " $3] = 1 }
+        $1 == "end" {
+            ends++
+            st = $3
+            if (st > 128) {
+                sig = st - 128
+                if (!((sig == 15 && asked[$2 " TERM"]) || (sig == 2 && asked[$2 " INT"])))
+                    print "signal " sig
+            } else if (st != 0) {
+                print "status " st
+            } else if (ends > quits) {
+                print "exit unasked"
+            }
+        }' "$out/$slot.status" 2>/dev/null
+}
+
+# Prints the slot (first or second) whose last ping went unanswered, or nothing.
+silent_engine() {
+    awk '
+        $2 ~ /^>(first|second)/ && / ping [0-9]+$/ { last[$2 ~ /first/ ? "first" : "second"] = $NF }
+        $2 ~ /^<(first|second)/ && / pong [0-9]+$/ { answered[$2 ~ /first/ ? "first" : "second"] = $NF }
+        END {
+            if (last["first"] != "" && answered["first"] != last["first"]) print "first"
+            else if (last["second"] != "" && answered["second"] != last["second"]) print "second"
+        }' "$out/xboard-debug.txt" 2>/dev/null
+}
+
+# Prints "slot engine ended: how" for the first bad end of either engine, or nothing. An exit
+# nobody asked for only counts while xboard still runs: once it is gone, end of input is normal.
+engine_failure() {
+    local slot bad
+    for slot in first second; do
+        bad=$(bad_ends "$slot" | head -n 1)
+        if [ "$bad" = "exit unasked" ]; then
+            # The quit may still be on its way into the transcript: look again before judging.
+            sleep 2
+            kill -0 "$xboard_pid" 2>/dev/null || continue
+            bad=$(bad_ends "$slot" | head -n 1)
+        fi
+        [ -n "$bad" ] && echo "$slot engine ended: $bad" && return
+    done
+}
+
+problem="" problem_slot="" late=0
+start_s=$SECONDS last_size=-1 last_change_s=$SECONDS
+while kill -0 "$xboard_pid" 2>/dev/null; do
+    sleep 1
+    problem=$(engine_failure)
+    if [ -n "$problem" ]; then
+        problem_slot=${problem%% *}
+        break
+    fi
+    size=$(stat -c %s "$out/xboard-debug.txt" 2>/dev/null || echo 0)
+    if [ "$size" != "$last_size" ]; then
+        last_size=$size last_change_s=$SECONDS
+    elif [ $((SECONDS - last_change_s)) -ge "$stall_s" ]; then
+        problem_slot=$(silent_engine)
+        problem="no progress for ${stall_s} s${problem_slot:+ ($problem_slot engine silent)}"
+        break
+    fi
+    if [ $((SECONDS - start_s)) -ge "$watchdog" ]; then
+        problem_slot=$(silent_engine)
+        problem="watchdog: match still running after ${watchdog} s"
+        break
+    fi
+done
+if [ -n "$problem" ]; then
+    kill -- -"$xboard_pid" 2>/dev/null
+    sleep 0.5
+fi
+wait "$xboard_pid" 2>/dev/null
+xboard_pid=""
+# A crash in the last moments of the match: give the wrappers a moment to note every end.
+if [ -z "$problem" ]; then
+    for _ in $(seq 20); do
+        [ "$(cat "$out"/*.status 2>/dev/null | grep -c '^start')" -le "$(cat "$out"/*.status 2>/dev/null | grep -c '^end')" ] && break
+        sleep 0.1
+    done
+    for slot in first second; do
+        bad=$(bad_ends "$slot" | grep -v "exit unasked" | head -n 1)
+        if [ -n "$bad" ]; then
+            problem="$slot engine ended after the match: $bad" problem_slot=$slot late=1
+            break
+        fi
+    done
+fi
+
+# One line per game: round, white, black, result, last comment. Games that ended before their
+# first move are missing from the PGN; the transcript's "New game" and GameEnds lines have them.
+pgn_games() {
+    awk '
+        function flush() {
+            if (!have) return
+            t = text; last = ""
+            while (match(t, /\{[^}]*\}/)) { last = substr(t, RSTART + 1, RLENGTH - 2); t = substr(t, RSTART + RLENGTH) }
+            print round "\t" white "\t" black "\t" result "\t" last
+            have = 0; text = ""
+        }
+        function tag(s) { sub(/^\[[A-Za-z]+ "/, "", s); sub(/"\][ \r]*$/, "", s); return s }
+        /^\[Event / { flush(); have = 1; next }
+        /^\[Round / { round = tag($0); next }
+        /^\[White / { white = tag($0); next }
+        /^\[Black / { black = tag($0); next }
+        /^\[Result / { result = tag($0); next }
+        /^\[/ { next }
+        { text = text " " $0 }
+        END { flush() }' "$out/games.pgn" 2>/dev/null
+}
+
+transcript_games() {
+    awk -v fl="$first_label" -v sl="$second_label" '
+        /^New game \([0-9]+\):/ {
+            round = $0; sub(/^New game \(/, "", round); sub(/\).*/, "", round)
+            colour = $NF; open = 1; next
+        }
+        open && /^GameEnds\(/ && !/\(null\)/ {
+            line = $0; sub(/^GameEnds\(/, "", line)
+            code = line; sub(/,.*/, "", code)
+            reason = line; sub(/^[0-9]+, /, "", reason); sub(/, [0-9]+\)$/, "", reason)
+            result = code == 26 ? "1-0" : code == 27 ? "0-1" : code == 28 ? "1/2-1/2" : "*"
+            if (colour == "(w)") print round "\t" fl "\t" sl "\t" result "\t" reason
+            else print round "\t" sl "\t" fl "\t" result "\t" reason
+            open = 0
+        }' "$out/xboard-debug.txt" 2>/dev/null
+}
+
+{
+    pgn_games
+    transcript_games | awk -F '\t' 'NR == FNR { seen[$1] = 1; next } !($1 in seen)' \
+        <(pgn_games) - 
+} | sort -n -k1,1 >"$out/results.txt"
+
+# Counts from the first engine's side. A crash or hang noted during the match ends it: it turns a
+# time loss of the last game into a crash, or adds the game the engine could not play. A crash
+# after the last game (at quit) counts without a game.
+read -r played wins losses draws unfinished illegal claim timeloss crash < <(
+    awk -F '\t' -v fl="$first_label" -v fault="$([ "$problem_slot" = first ] && echo $((1 + late)) || echo 0)" '
+        {
+            n++; res = $4; mine = ($2 == fl) ? "1-0" : "0-1"; theirs = ($2 == fl) ? "0-1" : "1-0"
+            kind = ""
+            if ($4 == mine) w++
+            else if ($4 == "1/2-1/2") d++
+            else if ($4 == theirs) {
+                l++
+                if ($5 ~ /False illegal-move claim|False win claim|False draw claim/) kind = "claim"
+                else if ($5 ~ /[Ff]orfeit|[Ii]llegal move|invalid move/) kind = "illegal"
+                else if ($5 ~ /wins on time|on time/) kind = "time"
+                else if ($5 ~ /exited unexpectedly|disconnect|Error (writing to|reading from)/) kind = "crash"
+                if (kind != "") c[kind]++
+            } else u++
+        }
+        END {
+            if (fault == 2) c["crash"]++
+            else if (fault) {
+                if (kind == "time") { c["time"]--; c["crash"]++ }
+                else if (res == "*") { u--; l++; c["crash"]++ }
+                else if (kind != "crash") { n++; l++; c["crash"]++ }
+            }
+            print n + 0, w + 0, l + 0, d + 0, u + 0, c["illegal"] + 0, c["claim"] + 0, c["time"] + 0, c["crash"] + 0
+        }' "$out/results.txt")
+
+status=0
+[ -n "$problem" ] && echo "match.sh: $problem" >&2
+if [ -s "$out/first.stderr" ]; then
+    echo "match.sh: $first_label wrote to stderr (see $out/first.stderr):" >&2
+    head -n 5 "$out/first.stderr" >&2
+fi
+if [ "$played" -lt "$games" ] || [ "$unfinished" -gt 0 ]; then
+    echo "match.sh: match incomplete: $((played - unfinished)) of $games games finished" >&2
+    status=1
+fi
+[ $((illegal + claim + timeloss + crash)) -gt 0 ] && status=1
+echo "$first_label vs $second_label: games $played  W $wins L $losses D $draws  illegal $illegal claim $claim time $timeloss crash $crash"
+exit $status
