@@ -107,9 +107,9 @@ struct EvalScan : ScanStart {
     int endgame[2];  // endgame weight of each colour's own material, 18..37
     // The pawns of each colour, bit 8 * row + file.
     uint64_t pawns[2];
-    // The squares of all other pieces, kings included, in scan order.
-    int pieces;
-    uint8_t piece_list[64];
+    // The squares of each colour's other pieces, kings included, in scan order.
+    int pieces[2];
+    uint8_t piece_list[2][64];
 };
 
 // The row and file of bit i of a pawn set.

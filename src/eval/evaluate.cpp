@@ -56,8 +56,8 @@ constexpr ScanStart scan_start = {
 // What stands on the files of one row, one bit per file, so the scan never stops on an empty
 // square and finds the pawns without a test per square.
 struct RowContents {
-    unsigned pieces;    // neither empty nor a pawn
-    unsigned pawns[2];  // by colour
+    unsigned pieces[2];  // neither empty nor a pawn, by colour
+    unsigned pawns[2];
 };
 
 #if defined(__SSE2__)
@@ -71,23 +71,37 @@ unsigned files_holding(__m128i a_to_d, __m128i e_to_h, int code) {
 RowContents row_contents(int row) {
     const __m128i* squares = reinterpret_cast<const __m128i*>(board + square_of(row, 0));
     const __m128i a_to_d = _mm_loadu_si128(squares), e_to_h = _mm_loadu_si128(squares + 1);
+    const __m128i colour = _mm_set1_epi32(1);
+    const unsigned white =
+        files_holding(_mm_and_si128(a_to_d, colour), _mm_and_si128(e_to_h, colour), 1);
     const unsigned empty = files_holding(a_to_d, e_to_h, EMPTY);
-    const unsigned black = files_holding(a_to_d, e_to_h, BLACK_PAWN);
-    const unsigned white = files_holding(a_to_d, e_to_h, WHITE_PAWN);
-    return {~(empty | black | white) & 0xff, {black, white}};
+    const unsigned black_pawns = files_holding(a_to_d, e_to_h, BLACK_PAWN);
+    const unsigned white_pawns = files_holding(a_to_d, e_to_h, WHITE_PAWN);
+    const unsigned pieces = ~(empty | black_pawns | white_pawns) & 0xff;
+    return {{pieces & ~white, pieces & white}, {black_pawns, white_pawns}};
 }
 #else
 RowContents row_contents(int row) {
     const int* squares = board + square_of(row, 0);
-    RowContents r{0, {0, 0}};
+    RowContents r{{0, 0}, {0, 0}};
     for (int f = 0; f < 8; ++f) {
-        r.pawns[BLACK] |= unsigned(squares[f] == BLACK_PAWN) << f;
-        r.pawns[WHITE] |= unsigned(squares[f] == WHITE_PAWN) << f;
-        r.pieces |= unsigned(squares[f] != EMPTY && (squares[f] & ~1) != PAWN) << f;
+        const int code = squares[f];
+        if (code == EMPTY) continue;
+        if ((code & ~1) == PAWN)
+            r.pawns[code & 1] |= 1u << f;
+        else
+            r.pieces[code & 1] |= 1u << f;
     }
     return r;
 }
 #endif
+
+// Appends the squares of the given files of a row to a piece list; returns its new length.
+int list_pieces(uint8_t* list, int length, int row, unsigned files) {
+    for (; files; files &= files - 1)
+        list[length++] = uint8_t(square_of(row, std::countr_zero(files)));
+    return length;
+}
 
 // Pawns bound every diagonal for the bishops and queens; a pawn on its start rank does not
 // bound the lines behind it. Bounds are minima and maxima, so the colours may come in turn.
@@ -132,18 +146,19 @@ void scan_board(EvalScan& s) {
     s.mg = 37 - king_scale((m_w + m_b) / 2);
     s.endgame[WHITE] = king_scale(m_w);
     s.endgame[BLACK] = king_scale(m_b);
-    int pieces = 0;
-    uint64_t pawns[2] = {0, 0};
+    int black_pieces = 0, white_pieces = 0;
+    uint64_t black_pawns = 0, white_pawns = 0;
     for (int row = 0; row < 8; ++row) {
         const RowContents r = row_contents(row);
-        pawns[BLACK] |= uint64_t(r.pawns[BLACK]) << 8 * row;
-        pawns[WHITE] |= uint64_t(r.pawns[WHITE]) << 8 * row;
-        for (unsigned files = r.pieces; files; files &= files - 1)
-            s.piece_list[pieces++] = uint8_t(square_of(row, std::countr_zero(files)));
+        black_pawns |= uint64_t(r.pawns[BLACK]) << 8 * row;
+        white_pawns |= uint64_t(r.pawns[WHITE]) << 8 * row;
+        black_pieces = list_pieces(s.piece_list[BLACK], black_pieces, row, r.pieces[BLACK]);
+        white_pieces = list_pieces(s.piece_list[WHITE], white_pieces, row, r.pieces[WHITE]);
     }
-    s.pieces = pieces;
-    s.pawns[BLACK] = pawns[BLACK];
-    s.pawns[WHITE] = pawns[WHITE];
+    s.pieces[BLACK] = black_pieces;
+    s.pieces[WHITE] = white_pieces;
+    s.pawns[BLACK] = black_pawns;
+    s.pawns[WHITE] = white_pawns;
     bound_pawns<BLACK>(s);
     bound_pawns<WHITE>(s);
 }

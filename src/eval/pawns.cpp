@@ -94,6 +94,7 @@ void pawn_term(const EvalScan& s, int row, int f, PawnSums& sums) {
     const int sq = square_of(row, f), t = to_go<C>(row);
     sums.weak[C] += weakness<C>(s, t, f);
     const int l = pass_weight<C>(s, sq, t, f);
+    if (l == 0) return;  // most pawns: nothing to scale
     const int advance = (7 - t) * l;
     sums.advance[C] += advance;
     const int scaled = s.endgame[C ^ 1] * advance / WEIGHT_UNIT;

@@ -277,15 +277,16 @@ int king_danger(EvalScan& s, int scale) {
 }  // namespace
 
 int piece_terms(EvalScan& s) {
-    int score = 0;
-    for (int i = s.pieces - 1; i >= 0; --i) {
-        const int sq = s.piece_list[i], code = board[sq];
-        if (code & 1)
-            score -= piece_term<WHITE>(s, sq, code);
-        else
-            score += piece_term<BLACK>(s, sq, code);
+    int loss[2] = {0, 0};
+    for (int i = 0; i < s.pieces[WHITE]; ++i) {
+        const int sq = s.piece_list[WHITE][i];
+        loss[WHITE] += piece_term<WHITE>(s, sq, board[sq]);
     }
-    return score;
+    for (int i = 0; i < s.pieces[BLACK]; ++i) {
+        const int sq = s.piece_list[BLACK][i];
+        loss[BLACK] += piece_term<BLACK>(s, sq, board[sq]);
+    }
+    return loss[BLACK] - loss[WHITE];
 }
 
 int king_safety(EvalScan& s) {
