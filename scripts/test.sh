@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything (Release) and runs every test. Installs the build tools when missing.
+# Builds everything (Release) and runs every test; then builds once more with AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs the unit and end-to-end tests and a self-play game
+# under them. Installs what it needs when missing. Extra arguments go to the Release ctest run.
+# TAVIK_SKIP_SANITIZERS=1 leaves out the sanitizer pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || need+=(libgtest-dev)
+export PATH=$PATH:/usr/games
+for p in xboard Xvfb fairymax; do
+  command -v $p >/dev/null || need+=("$(echo $p | tr 'A-Z' 'a-z')")
+done
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
+jobs=$(nproc)
 # Idle OpenMP workers spin by default and slow every short parallel loop of a busy test run.
 export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+
+[ "${TAVIK_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DTAVIK_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+TAVIK_ENGINE=$PWD/build-asan/tavik bash scripts/selfplay.sh
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Deep|Match|SelfPlay)'
