@@ -24,8 +24,8 @@ int hget(uint32_t move) {
 }
 
 void divide_history(int colour, unsigned divisor) {
+    // Serial: 4096 divisions take less than waking a thread team.
     int* counters = &history[colour][0][0];
-#pragma omp parallel for schedule(static)
     for (int i = 0; i < 4096; ++i) counters[i] = int(unsigned(counters[i]) / divisor);
 }
 

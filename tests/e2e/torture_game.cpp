@@ -189,3 +189,16 @@ TEST(TortureGame, DISABLED_KingIsNeverTaken) {
     EXPECT_NE(fen.find('K'), std::string::npos) << fen;
     expect_engine_healthy(engine);
 }
+
+// flip keeps the game history, so an undo afterwards takes back a move of the unflipped board.
+// Disabled: here it removes the white bishop from f1 and leaves a black rook on h1 with the
+// black king castled and all four castling rights.
+TEST(TortureGame, DISABLED_UndoAfterFlipKeepsThePositionSound) {
+    TortureDir dir;
+    EngineProcess engine(dir.run());
+    engine.send("xboard");
+    play_moves(engine, {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"});
+    engine.send("flip");
+    engine.send("undo");
+    expect_engine_healthy(engine);
+}
