@@ -175,9 +175,8 @@ TEST(TortureGame, ClosedPipeWhileAnalysing) {
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
 }
 
-// "black" in a position where White is in check hands Black a king capture. Disabled: the engine
-// still takes the king (e2e1 is played and the game goes on without a white king).
-TEST(TortureGame, DISABLED_KingIsNeverTaken) {
+// "black" in a position where White is in check would hand Black a king capture: it is refused.
+TEST(TortureGame, KingIsNeverTaken) {
     TortureDir dir;
     EngineProcess engine(dir.run());
     engine.send("xboard");
