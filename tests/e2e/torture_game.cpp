@@ -192,7 +192,7 @@ TEST(TortureGame, KingIsNeverTaken) {
 // flip keeps the game history, so an undo afterwards takes back a move of the unflipped board.
 // Disabled: here it removes the white bishop from f1 and leaves a black rook on h1 with the
 // black king castled and all four castling rights.
-TEST(TortureGame, DISABLED_UndoAfterFlipKeepsThePositionSound) {
+TEST(TortureGame, UndoAfterFlipKeepsThePositionSound) {
     TortureDir dir;
     EngineProcess engine(dir.run());
     engine.send("xboard");
