@@ -19,6 +19,7 @@ usage: scripts/match.sh [options]
   -b BINARY   the Tavik binary (default: build/tavik of this checkout)
   -w SECONDS  hard limit for the whole match (default: from games and time control)
   -n          no pondering
+  -s LOAD     skip (exit status 77) when the machine's load per hardware thread is above LOAD
 The summary counts wins, losses and draws of the first engine and its losses by an illegal move
 (illegal), a false claim (claim), on time (time) and by a crash, disconnect or hang (crash).
 EOF
@@ -29,8 +30,8 @@ wrapper=$root/scripts/match/engine-wrapper.pl
 export PATH=$PATH:/usr/games
 
 first=tavik opponent=fairymax games=4 moves=40 tc=0:30 inc="" positions="" out="" watchdog=""
-tavik_binary=$root/build/tavik ponder=1
-while getopts "e:f:g:m:t:i:p:o:b:w:nh" opt; do
+tavik_binary=$root/build/tavik ponder=1 max_load=""
+while getopts "e:f:g:m:t:i:p:o:b:w:ns:h" opt; do
     case $opt in
     e) opponent=$OPTARG ;;
     f) first=$OPTARG ;;
@@ -43,6 +44,7 @@ while getopts "e:f:g:m:t:i:p:o:b:w:nh" opt; do
     b) tavik_binary=$OPTARG ;;
     w) watchdog=$OPTARG ;;
     n) ponder=0 ;;
+    s) max_load=$OPTARG ;;
     h) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
     esac
@@ -103,6 +105,14 @@ install_missing() {
 command -v perl >/dev/null || fail "perl is needed for the engine wrapper"
 engine_package "$first" >/dev/null
 engine_package "$opponent" >/dev/null
+if [ -n "$max_load" ]; then
+    # On a machine this busy the clocks measure the scheduler, not the engines.
+    load=$(awk -v threads="$(nproc)" '{ print $1 / threads }' /proc/loadavg)
+    if awk -v l="$load" -v m="$max_load" 'BEGIN { exit !(l > m) }'; then
+        echo "match.sh: skipped, machine load $load per hardware thread" >&2
+        exit 77
+    fi
+fi
 install_missing
 if [ "$first" = tavik ] || [ "$opponent" = tavik ]; then
     [ -x "$tavik_binary" ] || fail "no Tavik binary at $tavik_binary (build it first)"

@@ -77,34 +77,48 @@ inline constexpr int king_danger_scale(int material) {
 }
 
 // The working tables of one evaluation, built by the board scan and shared by the piece, pawn
-// and king terms. Rows count from rank 8 (0) to rank 1 (7).
-struct EvalScan {
+// and king terms. Rows count from rank 8 (0) to rank 1 (7). The part with fixed start values
+// is one small block, so the scan starts it with a single copy of scan_start; a line or file
+// holds at most eight pieces adding at most 6 each, so bytes hold every table entry.
+struct ScanStart {
     // Rearmost pawn of each colour per file, counted in that colour's rows to promotion
     // (White: the row; Black: 7 - row), 0 when the file has none. Index file + 1, so the files
     // beside a and h read "no pawn".
-    int rear[2][10] = {};
+    int8_t rear[2][10];
     // Pawn bounds per diagonal (index file - row + 7) and anti-diagonal (file + row), in rows.
-    int diag_low[15] = {8, 8, 8, 8, 8, 8, 8, 8, 8, 6, 5, 4, 3, 2, 1};
-    int anti_low[15] = {1, 2, 3, 4, 5, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8};
-    int diag_high[15] = {6, 5, 4, 3, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int anti_high[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6};
+    int8_t diag_low[15];
+    int8_t anti_low[15];
+    int8_t diag_high[15];
+    int8_t anti_high[15];
     // Bishop and queen pressure along the lines, by colour. The king's shelter reads one rank
     // past the board edge, so the index runs one line further on each side: file - row + 8 and
     // file + row + 1, with the outer entries always 0.
-    int diag_attack[2][17] = {};
-    int anti_attack[2][17] = {};
-    int file_weight[2][8] = {};
-    int pawn_flags = 0;    // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
-    int pawn_sum[2] = {};  // twice the pawns' piece-square values
-    int mobility[2] = {};
-    int menace[2] = {};
-    int king_attack[2] = {};  // [c]: colour c's pressure on the enemy king
-    int mg = 0;               // middlegame weight, 0..19
-    int endgame[2] = {};      // endgame weight of each colour's own material, 18..37
-    int pawns = 0, pieces = 0;
-    int pawn_list[64];
-    int piece_list[64];
+    int8_t diag_attack[2][17];
+    int8_t anti_attack[2][17];
+    int8_t file_weight[2][8];
+    int pawn_flags;   // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
+    int pawn_sum[2];  // twice the pawns' piece-square values
+    int mobility[2];
+    int menace[2];
+    int king_attack[2];  // [c]: colour c's pressure on the enemy king
 };
+struct EvalScan : ScanStart {
+    int mg;          // middlegame weight, 0..19
+    int endgame[2];  // endgame weight of each colour's own material, 18..37
+    // The pawns of each colour, bit 8 * row + file.
+    uint64_t pawns[2];
+    // The squares of each colour's other pieces, kings included, in scan order.
+    int pieces[2];
+    uint8_t piece_list[2][64];
+};
+
+// The row and file of bit i of a pawn set.
+inline constexpr int pawn_row(int i) {
+    return i >> 3;
+}
+inline constexpr int pawn_file(int i) {
+    return i & 7;
+}
 
 // The terms of evaluate, each from White's point of view. The scan sets the phase weights
 // and fills the lists, pawn bounds and pawn sums; the piece terms fill the rest.

@@ -119,21 +119,26 @@ int adjusted(const Force& f, int sum) {
 
 int material(int* final_flag) {
     const Force force[2] = {force_of(BLACK), force_of(WHITE)};
-    const int shift_w = scaling_shift(force[WHITE], force[BLACK]);
-    const int shift_b = scaling_shift(force[BLACK], force[WHITE]);
-    if (shift_w == CANNOT_WIN && shift_b == CANNOT_WIN) return 0;
-
     int sum[2] = {force[BLACK].sum(), force[WHITE].sum()};
-    const int total = sum[WHITE] + sum[BLACK];
-    if (total == PAWN_CP) {
-        const int c = force[WHITE].pawns ? WHITE : BLACK;
-        if (const int sq = find_pawn(PAWN | c)) {
-            const int r = c == WHITE ? w_passer_wins(sq) : b_passer_wins(sq);
-            if (r == NO_PROMOTION) return 0;
-            return c == WHITE ? r + PAWN_CP : -(r + PAWN_CP);
+    // With two pawns on each side nobody is scaled down and no known ending applies, which
+    // is the common case by far.
+    int shift_w = 0, shift_b = 0;
+    if (force[WHITE].pawns < 2 || force[BLACK].pawns < 2) {
+        shift_w = scaling_shift(force[WHITE], force[BLACK]);
+        shift_b = scaling_shift(force[BLACK], force[WHITE]);
+        if (shift_w == CANNOT_WIN && shift_b == CANNOT_WIN) return 0;
+
+        const int total = sum[WHITE] + sum[BLACK];
+        if (total == PAWN_CP) {
+            const int c = force[WHITE].pawns ? WHITE : BLACK;
+            if (const int sq = find_pawn(PAWN | c)) {
+                const int r = c == WHITE ? w_passer_wins(sq) : b_passer_wins(sq);
+                if (r == NO_PROMOTION) return 0;
+                return c == WHITE ? r + PAWN_CP : -(r + PAWN_CP);
+            }
+        } else if (total == MINOR_CP + PAWN_CP && wrong_bishop_draw(force)) {
+            return 0;
         }
-    } else if (total == MINOR_CP + PAWN_CP && wrong_bishop_draw(force)) {
-        return 0;
     }
 
     *final_flag = 0;

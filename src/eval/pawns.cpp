@@ -1,5 +1,7 @@
 // Pawn structure: doubled, isolated and backward pawns, candidates and passed pawns. Written
 // once for colour C with rows counted towards C's promotion rank, as in the piece terms.
+#include <bit>
+
 #include "eval/eval.h"
 
 namespace {
@@ -83,16 +85,18 @@ int pass_weight(const EvalScan& s, int sq, int t, int f) {
 
 struct PawnSums {
     int weak[2] = {0, 0};
-    int passed = 0;  // scaled, from White's point of view
+    int advance[2] = {0, 0};  // the report's passers, unscaled
+    int passed = 0;           // scaled, from White's point of view
 };
 
 template <int C>
-void pawn_term(const EvalScan& s, int sq, PawnSums& sums) {
-    const int t = to_go<C>(row_of(sq)), f = file_of(sq);
+void pawn_term(const EvalScan& s, int row, int f, PawnSums& sums) {
+    const int sq = square_of(row, f), t = to_go<C>(row);
     sums.weak[C] += weakness<C>(s, t, f);
     const int l = pass_weight<C>(s, sq, t, f);
+    if (l == 0) return;  // most pawns: nothing to scale
     const int advance = (7 - t) * l;
-    eval_report.passers[C] += advance;
+    sums.advance[C] += advance;
     const int scaled = s.endgame[C ^ 1] * advance / WEIGHT_UNIT;
     sums.passed += C == WHITE ? scaled : -scaled;
 }
@@ -101,15 +105,18 @@ void pawn_term(const EvalScan& s, int sq, PawnSums& sums) {
 
 int pawn_terms(EvalScan& s) {
     PawnSums sums;
-    for (int i = s.pawns - 1; i >= 0; --i) {
-        const int sq = s.pawn_list[i];
-        if (board[sq] == WHITE_PAWN)
-            pawn_term<WHITE>(s, sq, sums);
-        else
-            pawn_term<BLACK>(s, sq, sums);
+    for (uint64_t left = s.pawns[WHITE]; left; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        pawn_term<WHITE>(s, pawn_row(i), pawn_file(i), sums);
+    }
+    for (uint64_t left = s.pawns[BLACK]; left; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        pawn_term<BLACK>(s, pawn_row(i), pawn_file(i), sums);
     }
     const int weak_w = sums.weak[WHITE] * s.endgame[WHITE] / WEIGHT_UNIT;
     const int weak_b = sums.weak[BLACK] * s.endgame[BLACK] / WEIGHT_UNIT;
+    eval_report.passers[WHITE] += sums.advance[WHITE];
+    eval_report.passers[BLACK] += sums.advance[BLACK];
     eval_report.weakness[WHITE] = weak_w;
     eval_report.weakness[BLACK] = weak_b;
     return sums.passed + weak_b - weak_w;

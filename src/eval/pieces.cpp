@@ -236,7 +236,8 @@ int king_danger(EvalScan& s, int scale) {
     // The shelter centre keeps off the edge and off the c- and f-files.
     const int c = king + (kf == 0 || kf == 5 ? 1 : kf == 2 || kf == 7 ? -1 : 0);
     int shelter = 4 * ((7 - to_go<K>(row_of(king))) + int(kf == 3 || kf == 4)) + int(c != king);
-    int& attack = s.king_attack[E];
+    // Kept local: a store through the table could alias the board for the compiler.
+    int attack = s.king_attack[E];
 
     for (int sq = c + fwd - 1; sq <= c + fwd + 1; ++sq) {
         const int f = file_of(sq), r = row_of(sq);
@@ -264,6 +265,7 @@ int king_danger(EvalScan& s, int scale) {
     const int shield = shelter * scale / DANGER_UNIT;
     eval_report.shield[K] = shield;
     attack += shield * 2 / 9;
+    s.king_attack[E] = attack;
     const int total_attack = (attack + scale * attack / DANGER_UNIT) / 2;
     eval_report.attack[K] = total_attack;
     int danger = std::max(shield, total_attack);
@@ -275,15 +277,16 @@ int king_danger(EvalScan& s, int scale) {
 }  // namespace
 
 int piece_terms(EvalScan& s) {
-    int score = 0;
-    for (int i = s.pieces - 1; i >= 0; --i) {
-        const int sq = s.piece_list[i], code = board[sq];
-        if (code & 1)
-            score -= piece_term<WHITE>(s, sq, code);
-        else
-            score += piece_term<BLACK>(s, sq, code);
+    int loss[2] = {0, 0};
+    for (int i = 0; i < s.pieces[WHITE]; ++i) {
+        const int sq = s.piece_list[WHITE][i];
+        loss[WHITE] += piece_term<WHITE>(s, sq, board[sq]);
     }
-    return score;
+    for (int i = 0; i < s.pieces[BLACK]; ++i) {
+        const int sq = s.piece_list[BLACK][i];
+        loss[BLACK] += piece_term<BLACK>(s, sq, board[sq]);
+    }
+    return loss[BLACK] - loss[WHITE];
 }
 
 int king_safety(EvalScan& s) {

@@ -105,7 +105,13 @@ void new_root() {
     refresh_root();
 }
 
-void pass_move_to(int new_side) {
+// Passing the move while the side to move is in check would hand the other side a king
+// capture, so that switch is refused and nothing changes.
+void pass_move_to(int new_side, const Command& c) {
+    if (side != new_side && inCheck(side)) {
+        reply_error("illegal position", c.word);
+        return;
+    }
     if (side != new_side) {
         hash_lo = ~hash_lo;
         hash_hi = ~hash_hi;
@@ -169,13 +175,13 @@ int cmd_force(const Command&) {
     return 1;
 }
 
-int cmd_white(const Command&) {
-    pass_move_to(WHITE);
+int cmd_white(const Command& c) {
+    pass_move_to(WHITE, c);
     return 1;
 }
 
-int cmd_black(const Command&) {
-    pass_move_to(BLACK);
+int cmd_black(const Command& c) {
+    pass_move_to(BLACK, c);
     return 1;
 }
 

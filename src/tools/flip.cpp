@@ -59,6 +59,10 @@ void flip_board() {
     clearhash();
     std::swap(piece_material[BLACK], piece_material[WHITE]);
     for (int k = 0; k < 8; ++k) std::swap(piece_count[2 * k], piece_count[2 * k + 1]);
-    undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(inCheck(side));
+    // The game's earlier positions are not images of this one: a take-back or a repetition
+    // scan must never reach them, so the flipped position starts a fresh history.
+    const uint32_t flags = undo_top->node_flags;
+    undo_top = undo_stack;
+    undo_top->node_flags = (flags & 0xe) | uint32_t(inCheck(side));
     gen();
 }

@@ -29,7 +29,8 @@ void test() {
     while (std::fgets(line, sizeof line, f)) {
         if (skipped(line)) continue;
         ++count;
-        setup(line);
+        // The reader's message has no line break; the next reply must start a line of its own.
+        if (!setup(line)) std::printf("\n");
         const int a = evaluate(-10001, 10001);
         flip_board();
         const int b = evaluate(-10001, 10001);

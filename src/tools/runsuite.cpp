@@ -111,7 +111,10 @@ void runsuite(const char* name, int time_ms, int depth) {
     while (std::fgets(line, sizeof line, suite) != nullptr) {
         if (line_is_skipped(line)) continue;
         // setup reports a line it rejects; running on would count the previous position twice.
-        if (!setup(line)) continue;
+        if (!setup(line)) {
+            std::printf("\n");  // ends the reader's message, which has no line break
+            continue;
+        }
         std::printf("%d %d %ld\n", totals.count, totals.side_balance, totals.score_sum);
         std::printf("%s\n", line);
         const int mover = side;

@@ -175,9 +175,8 @@ TEST(TortureGame, ClosedPipeWhileAnalysing) {
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
 }
 
-// "black" in a position where White is in check hands Black a king capture. Disabled: the engine
-// still takes the king (e2e1 is played and the game goes on without a white king).
-TEST(TortureGame, DISABLED_KingIsNeverTaken) {
+// "black" in a position where White is in check would hand Black a king capture: it is refused.
+TEST(TortureGame, KingIsNeverTaken) {
     TortureDir dir;
     EngineProcess engine(dir.run());
     engine.send("xboard");
@@ -187,5 +186,18 @@ TEST(TortureGame, DISABLED_KingIsNeverTaken) {
     ASSERT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
     const std::string fen = held_position(engine);
     EXPECT_NE(fen.find('K'), std::string::npos) << fen;
+    expect_engine_healthy(engine);
+}
+
+// flip keeps the game history, so an undo afterwards takes back a move of the unflipped board.
+// Disabled: here it removes the white bishop from f1 and leaves a black rook on h1 with the
+// black king castled and all four castling rights.
+TEST(TortureGame, UndoAfterFlipKeepsThePositionSound) {
+    TortureDir dir;
+    EngineProcess engine(dir.run());
+    engine.send("xboard");
+    play_moves(engine, {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"});
+    engine.send("flip");
+    engine.send("undo");
     expect_engine_healthy(engine);
 }

@@ -3,6 +3,7 @@
 // a sound position. The random streams use fixed seeds, so a failure repeats.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <string>
@@ -305,7 +306,9 @@ TEST(TortureInput, RandomLinesWithFixedSeed) {
     EngineProcess engine(dir.run());
     Feeder feeder(engine);
     start_session(feeder);
-    RandomLines random(20261222);
+    // TAVIK_TORTURE_SEED explores other streams; the default keeps failures repeatable.
+    const char* seed = std::getenv("TAVIK_TORTURE_SEED");
+    RandomLines random(seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 20261222u);
     for (int i = 1; i <= LINES; ++i) {
         ASSERT_TRUE(feeder.send(random.next())) << "engine gone after:\n" << feeder.recent();
         if (i % PING_EVERY == 0) {

@@ -96,9 +96,13 @@ long fresh_perft_3(const std::string& fen) {
             reference = std::make_unique<EngineProcess>(dir->run());
             reference->send("xboard");
         }
-        reference->send("setboard " + fen);
-        const long count = engine_perft_3(*reference);
-        if (count >= 0) return count;
+        std::vector<std::string> lines;
+        if (reference->send("setboard " + fen) && lines_until_pong(*reference, lines, REPLY_MS)) {
+            for (const std::string& line : lines)
+                if (line.find("rror") != std::string::npos) return REFUSED;
+            const long count = engine_perft_3(*reference);
+            if (count >= 0) return count;
+        }
         reference.reset();
     }
     return -1;
@@ -111,7 +115,13 @@ void expect_position_sound(EngineProcess& engine) {
         return;
     }
     SCOPED_TRACE("held position " + fen);
-    EXPECT_EQ(engine_perft_3(engine), fresh_perft_3(fen)) << transcript_tail(engine);
+    const long expected = fresh_perft_3(fen);
+    if (expected == REFUSED) {
+        ADD_FAILURE() << "the engine holds a position that setboard refuses:\n"
+                      << transcript_tail(engine);
+        return;
+    }
+    EXPECT_EQ(engine_perft_3(engine), expected) << transcript_tail(engine);
 }
 
 void expect_engine_healthy(EngineProcess& engine) {

@@ -41,7 +41,9 @@ std::string held_position(EngineProcess& engine);
 // The engine's "perft 3" count of the position it holds; -1 when no count comes back.
 long engine_perft_3(EngineProcess& engine);
 
-// "perft 3" of a position set up in an engine that has had no other input.
+// "perft 3" of a position set up in an engine that has had no other input; REFUSED when that
+// engine's setboard rejects the position.
+inline constexpr long REFUSED = -2;
 long fresh_perft_3(const std::string& fen);
 
 // The engine's perft 3 of the position it holds equals that of an engine given only that position.

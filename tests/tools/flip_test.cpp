@@ -58,9 +58,12 @@ TEST(Flip, TwiceRestoresThePosition) {
     flip_board();
     EXPECT_EQ(fifty, 5);
     EXPECT_EQ(ply, 1);
-    EXPECT_EQ(undo_top, before.undo_top);
+    // The flipped position starts a fresh history: no take-back may reach the unflipped game.
+    EXPECT_EQ(undo_top, undo_stack);
     flip_board();
-    expect_same_position(before, PositionSnapshot::take());
+    PositionSnapshot expected = before;
+    expected.undo_top = undo_stack;
+    expect_same_position(expected, PositionSnapshot::take());
 }
 
 TEST(Flip, MirroredKiwipeteHasTheSameTree) {
