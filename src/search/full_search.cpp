@@ -114,6 +114,7 @@ Evasions sort_out_evasions(const NodeState& n) {
             continue;
         }
         domove(m);
+        prefetch_bucket();
         if (inCheck(mover)) {
             unmove();
             *m = *--end;
@@ -340,6 +341,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         ++p.slot;
         uint32_t word = move_word(m);
         domove(&m);
+        prefetch_bucket();
         // 2. Legality, lazily: the evasions are legal already.
         if (!in_check && !move_leaves_king_safe(m)) {
             unmove();

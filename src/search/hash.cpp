@@ -25,7 +25,7 @@ void zero_entries(HashEntry* table, int64_t n) {
 }
 
 HashEntry* bucket() {
-    return &hash_table[hash_lo & uint32_t(hash_entries - 2)];
+    return current_bucket();
 }
 
 uint32_t pack_info(int depth, int bound, uint32_t flags) {

@@ -11,6 +11,7 @@ uint32_t killer1[MAX_PLY + 2];
 uint32_t killer2[MAX_PLY + 2];
 uint32_t pv[MAX_PLY][MAX_PLY];
 int pv_length[MAX_PLY];
+uint64_t history_changes[2];
 
 namespace {
 
@@ -26,12 +27,14 @@ int hget(uint32_t move) {
 void divide_history(int colour, unsigned divisor) {
     // Serial: 4096 divisions take less than waking a thread team.
     int* counters = &history[colour][0][0];
+    ++history_changes[colour];
     for (int i = 0; i < 4096; ++i) counters[i] = int(unsigned(counters[i]) / divisor);
 }
 
 void hbump(uint32_t move, int depth) {
     int& counter = history[side][sq64(word_from(move))][sq64(word_to(move))];
     unsigned bonus = unsigned(depth * depth);
+    ++history_changes[side];
     counter += int(bonus);
     if (unsigned(counter) > HISTORY_LIMIT && bonus >= 2) divide_history(side, bonus);
 }
@@ -51,6 +54,8 @@ void update_pv(uint32_t move) {
 
 void clear_search_memory() {
     std::memset(history, 0, sizeof history);
+    ++history_changes[WHITE];
+    ++history_changes[BLACK];
     std::memset(mate_killer, 0, sizeof mate_killer);
     std::memset(killer1, 0, sizeof killer1);
     std::memset(killer2, 0, sizeof killer2);

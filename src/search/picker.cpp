@@ -37,27 +37,63 @@ void score_killers(const Picker& p) {
     }
 }
 
+// Runs once per entry and pick: hget without packing the move into a word, and without a branch,
+// since every move's squares index the table (only a quiet move's counter is added).
+inline int key_of(const Move& m) {
+    const int counter = (&history[0][0][0])[hindex(m.piece & 1, m.from, m.to)];
+    return m.score + (type_is_quiet(m.type) ? counter : 0);
+}
+
+// The keys of the lists being picked, beside their moves in the move store. Below a node the
+// searches write only later lists, and a node's own counters seldom change while it picks, so
+// its keys are computed once and again only when history_changes says so.
+int key_store[MOVE_STORE_SIZE];
+
+int& cached_key(const Move* m) {
+    return key_store[m - move_store];
+}
+
 }  // namespace
 
 int ordering_key(const Move& m) {
-    if (!type_is_quiet(m.type)) return m.score;
-    // hget without packing the move into a word: this runs once per entry and pick.
-    return m.score + (&history[0][0][0])[hindex(m.piece & 1, m.from, m.to)];
+    return key_of(m);
 }
 
 void pick_best(Move* slot) {
     Move* end = list_start[ply + 1];
     assert(slot < end);
     Move* best = slot;
-    int best_key = ordering_key(*slot);
+    int best_key = key_of(*slot);
     for (Move* m = slot + 1; m < end; ++m) {
-        int key = ordering_key(*m);
+        int key = key_of(*m);
         if (key > best_key) {
             best = m;
             best_key = key;
         }
     }
     std::swap(*slot, *best);
+}
+
+void pick_best(Move* slot, KeyCache& cache) {
+    Move* const end = list_start[ply + 1];
+    assert(slot < end && slot >= move_store && end <= move_store + MOVE_STORE_SIZE);
+    if (!cache.ready || cache.changes != history_changes[side]) {
+        for (Move* m = slot; m < end; ++m) cached_key(m) = key_of(*m);
+        cache.ready = 1;
+        cache.changes = history_changes[side];
+    }
+    int* const keys = &cached_key(slot);
+    const int n = int(end - slot);
+    int best = 0;
+    int best_key = keys[0];
+    for (int i = 1; i < n; ++i) {
+        if (keys[i] > best_key) {
+            best = i;
+            best_key = keys[i];
+        }
+    }
+    std::swap(slot[0], slot[best]);
+    std::swap(keys[0], keys[best]);
 }
 
 bool move_to_front(Move* slot, uint32_t move) {
@@ -109,13 +145,13 @@ int next(Picker& p) {
             [[fallthrough]];
         case 5:
             if (p.slot >= list_start[ply + 1]) return PICK_NONE;
-            pick_best(p.slot);
+            pick_best(p.slot, p.keys);
             if (p.slot->score < GOOD_MOVE_SCORE) p.stage = 6;
             return p.stage;
         default:
             if (p.slot >= list_start[ply + 1]) return PICK_NONE;
             ++p.stage;
-            pick_best(p.slot);
+            pick_best(p.slot, p.keys);
             return p.stage;
     }
 }

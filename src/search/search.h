@@ -46,6 +46,10 @@ extern int hash_age;
 // Returns 0 and keeps the old table when the memory cannot be had.
 int resize_hash_table(int mb);
 int64_t hash_entries_for_mb(int mb);
+// The two-entry bucket of the current position.
+inline HashEntry* current_bucket() { return &hash_table[hash_lo & uint32_t(hash_entries - 2)]; }
+// Starts loading the bucket of a position just reached, well before it is probed.
+inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();
 // The entry to write the current position into: its own, else the second of the bucket, which
@@ -79,6 +83,9 @@ extern uint32_t killer1[MAX_PLY + 2];
 extern uint32_t killer2[MAX_PLY + 2];
 extern uint32_t pv[MAX_PLY][MAX_PLY];
 extern int pv_length[MAX_PLY];
+// Counts the changes of each colour's counters, so that ordering keys computed from them are
+// known to be current while the count stands.
+extern uint64_t history_changes[2];
 
 inline int hindex(int colour, int from, int to) { return colour * 4096 + sq64(from) * 64 + sq64(to); }
 int hget(uint32_t move);
@@ -88,6 +95,12 @@ void divide_history(int colour, unsigned divisor);
 void record_killer(uint32_t move);
 void update_pv(uint32_t move);
 void clear_search_memory();  // history, pv, killers: on every new position
+
+// The ordering keys of one node's list, cached beside the moves while its counters stand.
+struct KeyCache {
+    int ready;
+    uint64_t changes;  // history_changes of the side to move when they were computed
+};
 
 // The staged picker of one node.
 struct Picker {
@@ -102,6 +115,7 @@ struct Picker {
     int mate_tried;    // the mate killer was offered before generation
     int hash_in_list;  // found in the generated list and stepped over
     int mate_in_list;
+    KeyCache keys;
 };
 inline constexpr int PICK_NONE = -1;
 inline constexpr int PICK_GENERATED = -2;
@@ -109,7 +123,11 @@ inline constexpr int PICK_GENERATED = -2;
 // and the caller advances p.slot after it. PICK_GENERATED (no move) marks the generation stage,
 // where the caller computes its futility base and may deepen internally; then call again.
 int next(Picker& p);
+// Moves the move with the highest ordering key (the first of equals) to slot.
 void pick_best(Move* slot);
+// The same over the node's cached keys, for long lists picked to the end; slot only advances
+// between calls.
+void pick_best(Move* slot, KeyCache& keys);
 bool move_to_front(Move* slot, uint32_t move);
 bool set_move_score(Move* slot, uint32_t move, int value);
 int ordering_key(const Move& m);
