@@ -90,7 +90,7 @@ extern uint64_t history_changes[2];
 inline int hindex(int colour, int from, int to) { return colour * 4096 + sq64(from) * 64 + sq64(to); }
 int hget(uint32_t move);
 void hbump(uint32_t move, int depth);
-// Divides the 4096 counters of one colour (unsigned division), as a parallel loop.
+// Divides the 4096 counters of one colour (unsigned division).
 void divide_history(int colour, unsigned divisor);
 void record_killer(uint32_t move);
 void update_pv(uint32_t move);
