@@ -112,6 +112,26 @@ struct EvalScan : ScanStart {
     uint8_t piece_list[2][64];
 };
 
+// Colour-relative views for the pawn and piece terms, written once for both colours.
+template <int C>
+constexpr int to_go(int row) {
+    return C == WHITE ? row : 7 - row;
+}
+template <int C>
+constexpr int forward() {
+    return C == WHITE ? -16 : 16;
+}
+// C's rearmost pawn on a file, in C's rows to go; 0 = none.
+template <int C>
+int own_rear(const EvalScan& s, int f) {
+    return s.rear[C][f + 1];
+}
+// The enemy's rearmost pawn on a file, in C's rows to go; 7 = none.
+template <int C>
+int enemy_rear(const EvalScan& s, int f) {
+    return 7 - s.rear[C ^ 1][f + 1];
+}
+
 // The row and file of bit i of a pawn set.
 inline constexpr int pawn_row(int i) {
     return i >> 3;

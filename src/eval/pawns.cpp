@@ -14,23 +14,6 @@ constexpr int WEIGHT_UNIT = 18;
 constexpr int NO_PROMOTION = -10001;
 
 template <int C>
-constexpr int to_go(int row) {
-    return C == WHITE ? row : 7 - row;
-}
-template <int C>
-constexpr int forward() {
-    return C == WHITE ? -16 : 16;
-}
-template <int C>
-int own_rear(const EvalScan& s, int f) {
-    return s.rear[C][f + 1];
-}
-template <int C>
-int enemy_rear(const EvalScan& s, int f) {
-    return 7 - s.rear[C ^ 1][f + 1];
-}
-
-template <int C>
 int weakness(const EvalScan& s, int t, int f) {
     constexpr int E = C ^ 1;
     int w = t != own_rear<C>(s, f) ? DOUBLED : 0;

@@ -24,26 +24,6 @@ constexpr int frame(int sq) {
     return C == WHITE ? sq : sq ^ 0xF0;
 }
 template <int C>
-constexpr int to_go(int row) {
-    return C == WHITE ? row : 7 - row;
-}
-template <int C>
-constexpr int forward() {
-    return C == WHITE ? -16 : 16;
-}
-
-// C's rearmost pawn on a file, in C's rows to go; 0 = none.
-template <int C>
-int own_rear(const EvalScan& s, int f) {
-    return s.rear[C][f + 1];
-}
-// The enemy's rearmost pawn on a file, in C's rows to go; 7 = none.
-template <int C>
-int enemy_rear(const EvalScan& s, int f) {
-    return 7 - s.rear[C ^ 1][f + 1];
-}
-
-template <int C>
 bool holds(int sq, int code) {
     return board[frame<C>(sq)] == code;
 }
