@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "bench/bench.h"
+#include "shell/shell.h"
 
 int main(int argc, char** argv) {
+    // Measured as the engine runs: idle OpenMP workers sleep instead of spinning.
+    prefer_passive_thread_wait(argv);
     const char* what = argc > 1 ? argv[1] : "all";
     bool all = std::strcmp(what, "all") == 0;
     bench_init();

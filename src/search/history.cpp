@@ -25,9 +25,11 @@ int hget(uint32_t move) {
 }
 
 void divide_history(int colour, unsigned divisor) {
-    // Serial: 4096 divisions take less than waking a thread team.
+    // A static-schedule team; with passive waiting (set at start-up) it wakes in well under a
+    // millisecond, while spinning workers would cost tens on a busy machine.
     int* counters = &history[colour][0][0];
     ++history_changes[colour];
+#pragma omp parallel for schedule(static)
     for (int i = 0; i < 4096; ++i) counters[i] = int(unsigned(counters[i]) / divisor);
 }
 
