@@ -146,10 +146,10 @@ class Engine:
             self.proc.wait()
 
 
-def search_once(spec, fen, seconds, work, log):
+def search_once(peer, fen, seconds, work, log):
     """Start the engine, set up FEN, let it search one move of `seconds`; returns a result dict
     (or one with 'error')."""
-    e = Engine(spec["cmd"], work, log)
+    e = Engine(peer["cmd"], work, log)
     result = {}
     try:
         e.send("xboard", "protover 2")
@@ -161,12 +161,12 @@ def search_once(spec, fen, seconds, work, log):
                 break
         if got is not None and got[1] is None:
             return dict(error="exited at start")
-        e.send("new", "force", *spec["init"])
-        if spec["setup"] == "edit":
+        e.send("new", "force", *peer["init"])
+        if peer["setup"] == "edit":
             e.send(*edit_commands(fen))
         else:
             e.send("setboard " + fen)
-        clock = spec["clock"](seconds)
+        clock = peer["clock"](seconds)
         e.send("post", *clock)
         ticks0 = cpu_ticks(e.proc.pid)
         t0 = time.monotonic()
