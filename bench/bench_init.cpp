@@ -12,7 +12,3 @@ void bench_init() {
     resize_eval_cache(16);
     reset_move_lists();
 }
-
-__attribute__((weak)) void bench_perft() {}
-__attribute__((weak)) void bench_eval() {}
-__attribute__((weak)) void bench_search() {}
