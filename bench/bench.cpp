@@ -1,6 +1,7 @@
 // Fixed work for speed measurement: perft, evaluation and fixed-depth searches.
-// Usage: bench [perft|eval|search|all]
+// Usage: bench [perft|eval|search [depth]|all]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bench/bench.h"
@@ -14,6 +15,14 @@ int main(int argc, char** argv) {
     bench_init();
     if (all || std::strcmp(what, "perft") == 0) bench_perft();
     if (all || std::strcmp(what, "eval") == 0) bench_eval();
-    if (all || std::strcmp(what, "search") == 0) bench_search();
+    if (all) bench_search();
+    if (std::strcmp(what, "search") == 0) {
+        const int depth = argc > 2 ? std::atoi(argv[2]) : BENCH_DEPTH;
+        if (depth < 1 || depth > 20) {
+            std::fprintf(stderr, "bench: search depth must be 1 to 20\n");
+            return 1;
+        }
+        bench_search(depth);
+    }
     return 0;
 }

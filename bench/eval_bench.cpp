@@ -52,7 +52,7 @@ Count evaluate_around() {
 
 void bench_eval() {
     // Without a table every call is a full evaluation.
-    std::unique_ptr<EvalCacheEntry[]> saved = std::move(eval_cache);
+    TableMemory<EvalCacheEntry> saved = std::move(eval_cache);
     const int64_t saved_entries = std::exchange(ecache_entries, 0);
 
     int64_t total_evals = 0, total_ms = 0;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int BENCH_DEPTH = 7;
 constexpr int NO_TIME_LIMIT = INT_MAX / 2;  // added to the clock, so it must not overflow
 
 struct BenchPosition {
@@ -98,7 +97,7 @@ private:
 
 }  // namespace
 
-void bench_search() {
+void bench_search(int depth) {
     const std::vector<BenchPosition> positions = read_positions(TAVIK_BENCH_EPD);
     if (positions.empty()) {
         std::fprintf(stderr, "bench: no positions in %s\n", TAVIK_BENCH_EPD);
@@ -116,7 +115,7 @@ void bench_search() {
             }
             std::memset(score_history, 0, sizeof score_history);
             const auto start = std::chrono::steady_clock::now();
-            think(NO_TIME_LIMIT, 0, BENCH_DEPTH);
+            think(NO_TIME_LIMIT, 0, depth);
             if (abort_flag) {
                 dprintf(quiet.out_fd(), "bench: the search of %s was interrupted\n",
                         p.name.c_str());
@@ -126,7 +125,7 @@ void bench_search() {
                                    std::chrono::steady_clock::now() - start)
                                    .count();
             dprintf(quiet.out_fd(), "search %-14s depth %d: nodes %lld, ms %lld, nps %lld\n",
-                    p.name.c_str(), BENCH_DEPTH, (long long)nodes, (long long)ms,
+                    p.name.c_str(), depth, (long long)nodes, (long long)ms,
                     (long long)per_second(nodes, ms));
             total_nodes += nodes;
             total_ms += ms;

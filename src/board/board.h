@@ -2,8 +2,10 @@
 // moves, the undo stack and the per-ply move lists, with the constant tables of the rules.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 // Squares index a 16-wide mailbox of 256 entries: sq = 64 + 16 * row + file, row 0 = rank 8.
 using Square = int;
@@ -207,3 +209,18 @@ void refresh_root();
 
 // From-scratch check of the incremental state (key, counts, material, king squares).
 int position_is_consistent();
+
+// Memory of the big probe tables (transposition table, evaluation cache): zero-filled, and
+// laid on huge pages where the system allows, since their probes land anywhere and would miss
+// the address cache on nearly every one.
+struct TableFree {
+    void operator()(void* p) const noexcept;
+};
+template <class T>
+using TableMemory = std::unique_ptr<T[], TableFree>;
+void* alloc_table_bytes(size_t bytes);  // nullptr when the memory cannot be had
+template <class T>
+TableMemory<T> alloc_table(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) return nullptr;
+    return TableMemory<T>(static_cast<T*>(alloc_table_bytes(count * sizeof(T))));
+}

@@ -1,12 +1,10 @@
 // The evaluation cache: one score per placement, shared by both sides to move.
-#include <cstdlib>
-#include <new>
 #include <utility>
 
 #include "eval/eval.h"
 
 // Empty until the shell sizes it; evaluate then works without a cache.
-std::unique_ptr<EvalCacheEntry[]> eval_cache;
+TableMemory<EvalCacheEntry> eval_cache;
 int64_t ecache_entries = 0;
 
 int64_t ecache_entries_for_mb(int mb) {
@@ -18,12 +16,8 @@ int64_t ecache_entries_for_mb(int mb) {
 
 int resize_eval_cache(int mb) {
     const int64_t entries = ecache_entries_for_mb(mb);
-    std::unique_ptr<EvalCacheEntry[]> fresh;
-    try {
-        fresh = std::make_unique<EvalCacheEntry[]>(size_t(entries));  // zero-filled
-    } catch (const std::bad_alloc&) {
-        return 0;  // the old table stays
-    }
+    TableMemory<EvalCacheEntry> fresh = alloc_table<EvalCacheEntry>(size_t(entries));
+    if (!fresh) return 0;  // the old table stays
     eval_cache = std::move(fresh);
     ecache_entries = entries;
     return 1;

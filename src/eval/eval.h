@@ -34,11 +34,20 @@ struct EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 8);
 
-extern std::unique_ptr<EvalCacheEntry[]> eval_cache;
+extern TableMemory<EvalCacheEntry> eval_cache;
 extern int64_t ecache_entries;
 int resize_eval_cache(int mb);
 int64_t ecache_entries_for_mb(int mb);
 void clear_eval_cache();
+// The slot of the current placement and side to move; the cache must be sized.
+inline EvalCacheEntry* eval_cache_entry() {
+    const uint32_t turn = side == WHITE ? 0 : ~0u;
+    return &eval_cache[int64_t((hash_lo ^ turn) & uint64_t(ecache_entries - 1))];
+}
+// Starts loading the slot of a position just reached, well before it is evaluated.
+inline void prefetch_eval_entry() {
+    if (ecache_entries) __builtin_prefetch(eval_cache_entry());
+}
 
 // [0] black, [1] white.
 struct EvalReport {

@@ -32,7 +32,7 @@ CacheSlot cache_slot() {
         scratch.check = ~check;
         return {&scratch, check};
     }
-    return {&eval_cache[int64_t((hash_lo ^ turn) & uint64_t(ecache_entries - 1))], check};
+    return {eval_cache_entry(), check};
 }
 
 // A low bound starts one row past the low end of a short diagonal, a high bound one row past

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "eval/eval.h"
 #include "search/search.h"
 #include "shell/shell.h"
 
@@ -342,6 +343,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         uint32_t word = move_word(m);
         domove(&m);
         prefetch_bucket();
+        prefetch_eval_entry();
         // 2. Legality, lazily: the evasions are legal already.
         if (!in_check && !move_leaves_king_safe(m)) {
             unmove();

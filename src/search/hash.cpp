@@ -4,11 +4,10 @@
 #include <cassert>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "search/search.h"
 
-std::unique_ptr<HashEntry[]> hash_table;
+TableMemory<HashEntry> hash_table;
 int64_t hash_entries = 0;
 int hash_age = 0;
 
@@ -69,13 +68,8 @@ int64_t hash_entries_for_mb(int mb) {
 
 int resize_hash_table(int mb) {
     int64_t n = hash_entries_for_mb(mb);
-    std::unique_ptr<HashEntry[]> fresh;
-    try {
-        fresh = std::make_unique_for_overwrite<HashEntry[]>(size_t(n));
-    } catch (const std::bad_alloc&) {
-        return 0;  // the old table stays
-    }
-    zero_entries(fresh.get(), n);
+    TableMemory<HashEntry> fresh = alloc_table<HashEntry>(size_t(n));
+    if (!fresh) return 0;  // the old table stays
     hash_table = std::move(fresh);
     hash_entries = n;
     return 1;

@@ -38,7 +38,7 @@ inline constexpr int entry_bound(const HashEntry& e) { return int(e.info >> 6 & 
 inline constexpr int entry_age(const HashEntry& e) { return int(e.info >> 8 & 255); }
 inline constexpr uint32_t entry_flags(const HashEntry& e) { return e.info >> 16 & 255; }
 
-extern std::unique_ptr<HashEntry[]> hash_table;
+extern TableMemory<HashEntry> hash_table;
 extern int64_t hash_entries;
 extern int hash_age;
 

@@ -41,6 +41,7 @@ int squies(int alpha, int beta) {
     for (Move* slot = first; slot < list_start[ply + 1]; ++slot) {
         pick_best(slot);
         domove(slot);
+        prefetch_eval_entry();
         undo_top->node_flags = 0;
         if (capture_cannot_reach(e, *slot, alpha) && !inCheck(side)) {
             ++search_stats.cut_delta;

@@ -73,7 +73,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<EvalCacheEntry[]> saved_;
+    TableMemory<EvalCacheEntry> saved_;
     int64_t saved_entries_ = 0;
 };
 
