@@ -114,6 +114,9 @@ void shutdown_engine() {
     if (debug_log) std::fclose(debug_log);
     if (blunder_log) std::fclose(blunder_log);
     debug_log = blunder_log = nullptr;
+    // The sizes go with the tables, so nothing later walks memory that is gone.
     hash_table.reset();
+    hash_entries = 0;
     eval_cache.reset();
+    ecache_entries = 0;
 }
