@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -158,8 +159,17 @@ void store_line(int8_t* line, __m128i x) {
     _mm_store_si128(reinterpret_cast<__m128i*>(line), x);
 }
 
+// A few vector stores clear the tallies; the compiler's block fill starts slowly.
+static_assert(sizeof(ScanStart) % 16 == 0);
+template <size_t... I>
+void clear_tallies(__m128i* tallies, std::index_sequence<I...>) {
+    (_mm_store_si128(tallies + I, _mm_setzero_si128()), ...);
+}
+
 // All eight rows at once, two to a vector, without a branch per square.
 SquareSets scan_squares(EvalScan& s) {
+    clear_tallies(reinterpret_cast<__m128i*>(static_cast<ScanStart*>(&s)),
+                  std::make_index_sequence<sizeof(ScanStart) / 16>());
     const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
     PawnVectors v;
     v.diag_low = _mm_xor_si128(load_line(bound_start.diag_low), all);
@@ -204,6 +214,7 @@ void bound_pawns(EvalScan& s, uint64_t pawns) {
 }
 
 SquareSets scan_squares(EvalScan& s) {
+    static_cast<ScanStart&>(s) = {};
     SquareSets sets{{0, 0}, {0, 0}};
     for (int i = 0; i < 64; ++i) {
         const int code = board[square_of(pawn_row(i), pawn_file(i))];
@@ -228,8 +239,9 @@ SquareSets scan_squares(EvalScan& s) {
 int list_pieces(uint8_t* list, uint64_t set) {
     int length = 0;
     for (; set; set &= set - 1) {
+        // square_of(row, file) with i = 8 * row + file, in one addition.
         const int i = std::countr_zero(set);
-        list[length++] = uint8_t(square_of(pawn_row(i), pawn_file(i)));
+        list[length++] = uint8_t(square_of(0, 0) + i + (i & 0x38));
     }
     return length;
 }
@@ -237,7 +249,6 @@ int list_pieces(uint8_t* list, uint64_t set) {
 }  // namespace
 
 void scan_board(EvalScan& s) {
-    static_cast<ScanStart&>(s) = {};
     const int m_w = piece_material[WHITE], m_b = piece_material[BLACK];
     s.mg = 37 - king_scale((m_w + m_b) / 2);
     s.endgame[WHITE] = king_scale(m_w);
