@@ -235,15 +235,20 @@ SquareSets scan_squares(EvalScan& s) {
 }
 #endif
 
+// The board square of each bit of a square set.
+struct BitSquares {
+    uint8_t v[64];
+    constexpr BitSquares() : v() {
+        for (int i = 0; i < 64; ++i) v[i] = uint8_t(square_of(pawn_row(i), pawn_file(i)));
+    }
+};
+constexpr BitSquares bit_square{};
+
 // The squares of a set in scan order; returns their number.
 int list_pieces(uint8_t* list, uint64_t set) {
-    int length = 0;
-    for (; set; set &= set - 1) {
-        // square_of(row, file) with i = 8 * row + file, in one addition.
-        const int i = std::countr_zero(set);
-        list[length++] = uint8_t(square_of(0, 0) + i + (i & 0x38));
-    }
-    return length;
+    uint8_t* end = list;
+    for (; set; set &= set - 1) *end++ = bit_square.v[unsigned(std::countr_zero(set))];
+    return int(end - list);
 }
 
 }  // namespace
