@@ -2,6 +2,7 @@
 // tables, then the piece, pawn and king terms, all from White's point of view.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <utility>
 #if defined(__SSE2__)
@@ -93,12 +94,15 @@ void bound_lines(PawnVectors& v, __m128i low_row, __m128i high_row) {
     v.anti_high = _mm_max_epu8(v.anti_high, _mm_and_si128(_mm_slli_si128(high_row, R), high));
 }
 
-// Pawns bound every diagonal for the bishops and queens, but a pawn on its start rank (or
-// behind it) does not bound the lines behind it.
+// Pawns bound every diagonal for the bishops and queens, but a pawn on its start rank does
+// not bound the lines behind it. The back ranks never hold a pawn (the FEN reader refuses
+// them and moves promote them), so they are left out.
 template <int R>
 void bound_row(PawnVectors& v, __m128i black, __m128i white) {
-    const __m128i both = _mm_or_si128(black, white);
-    bound_lines<R>(v, row_alone<R>(R >= 6 ? black : both), row_alone<R>(R <= 1 ? white : both));
+    if constexpr (R > 0 && R < 7) {
+        const __m128i both = _mm_or_si128(black, white);
+        bound_lines<R>(v, row_alone<R>(R == 6 ? black : both), row_alone<R>(R == 1 ? white : both));
+    }
 }
 
 // The piece-square sum, the count and the rearmost pawn per file of colour C's pawns on the
@@ -259,6 +263,7 @@ void scan_board(EvalScan& s) {
     s.endgame[WHITE] = king_scale(m_w);
     s.endgame[BLACK] = king_scale(m_b);
     const SquareSets sets = scan_squares(s);
+    assert(((sets.pawns[BLACK] | sets.pawns[WHITE]) & 0xff000000000000ff) == 0);
     s.pawns[BLACK] = sets.pawns[BLACK];
     s.pawns[WHITE] = sets.pawns[WHITE];
     constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
