@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -210,8 +214,8 @@ struct ScanResult {
     int king_capture;
 };
 
-// Rank by rank from the mover's own back rank, files a to h. The squares come from a table: a
-// counted square had the compiler keep a running copy of every shifted form the records use.
+// Rank by rank from the mover's own back rank, files a to h: index i of the scan is square
+// squares[side][i].
 struct ScanOrder {
     int squares[2][64];
     constexpr ScanOrder() : squares() {
@@ -223,11 +227,64 @@ struct ScanOrder {
 };
 constexpr ScanOrder scan_order{};
 
+// One bit per square, bit sq64: codes with the colour bit set, empty squares, and codes above 15.
+struct BoardBits {
+    uint64_t odd;
+    uint64_t empty;
+    uint64_t big;
+};
+
+#if defined(__SSE2__)
+// Two rows at a time, squeezed to bytes. Saturation keeps every code of 0..15 as it is and
+// leaves every other code outside 0..15, so the empty and above-15 tests are exact; a
+// saturated code may lose its colour bit, but it is reported or skipped all the same.
+BoardBits board_bits() {
+    BoardBits b{0, 0, 0};
+    const __m128i zero = _mm_setzero_si128(), fifteen = _mm_set1_epi8(15);
+#pragma GCC unroll 4
+    for (int row = 0; row < 8; row += 2) {
+        const __m128i* squares = reinterpret_cast<const __m128i*>(board + square_of(row, 0));
+        const __m128i upper =
+            _mm_packs_epi32(_mm_loadu_si128(squares), _mm_loadu_si128(squares + 1));
+        const __m128i lower =
+            _mm_packs_epi32(_mm_loadu_si128(squares + 4), _mm_loadu_si128(squares + 5));
+        const __m128i codes = _mm_packs_epi16(upper, lower);
+        const int shift = 8 * row;
+        b.odd |= uint64_t(unsigned(_mm_movemask_epi8(_mm_slli_epi16(codes, 7)))) << shift;
+        b.empty |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, zero)))) << shift;
+        b.big |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(codes, fifteen)))) << shift;
+    }
+    return b;
+}
+#else
+BoardBits board_bits() {
+    BoardBits b{0, 0, 0};
+    for (int i = 0; i < 64; ++i) {
+        const int code = board[square_of(i >> 3, i & 7)];
+        b.odd |= uint64_t(code & 1) << i;
+        b.empty |= uint64_t(code == EMPTY) << i;
+        b.big |= uint64_t(code > 15) << i;
+    }
+    return b;
+}
+#endif
+
+// The squares the scan stops on, in scan order: the side's own codes, and the codes above 15
+// that it reports. Own codes that are no piece (1, 9, the border) make no moves.
+template <int S>
+uint64_t scan_stops(const BoardBits& b) {
+    const uint64_t own = S == WHITE ? b.odd : ~(b.odd | b.empty);
+    const uint64_t stops = own | b.big;
+    // White's scan starts on row 7: reversing the rows puts it in bit order.
+    return S == WHITE ? __builtin_bswap64(stops) : stops;
+}
+
 template <int S, bool CAPTURES>
 ScanResult scan(Move* p) {
-    for (const int sq : scan_order.squares[S]) {
+    const BoardBits bits = board_bits();
+    for (uint64_t stops = scan_stops<S>(bits); stops; stops &= stops - 1) {
+        const int sq = scan_order.squares[S][std::countr_zero(stops)];
         const int code = board[sq];
-        if (code == EMPTY) continue;
         if (code > 15) {
             if (CAPTURES)
                 std::printf("error in genc()");
@@ -237,7 +294,6 @@ ScanResult scan(Move* p) {
                 std::printf("error in gen()");
             continue;
         }
-        if ((code & 1) != S) continue;
         Move* first = p;
         p = piece_moves<S, CAPTURES>(p, sq, code);
         if (CAPTURES && p != first && captures_king(first, p)) return {p, 1};
