@@ -255,10 +255,34 @@ int side_piece_terms(EvalScan& s) {
     return sums.loss;
 }
 
-// The shelter centre keeps off the edge and off the c- and f-files; a king in the centre or
-// away from its centre starts with a worse shelter.
-constexpr int shelter_shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
-constexpr int shelter_start[8] = {1, 0, 1, 4, 4, 1, 0, 1};
+// Where a king's shelter lies, by king square, for each colour: the shelter centre keeps off
+// the edge and off the c- and f-files, and a king in the centre or away from its centre starts
+// with a worse shelter.
+struct alignas(8) ShelterView {
+    uint8_t left = 0;  // the first of the three squares in front of the centre
+    int8_t start = 0;  // the shelter value before the files are looked at
+    int8_t file = 0;   // the file of the first square
+    int8_t anti = 0;   // its anti-diagonal and diagonal in the attack tables
+    int8_t diag = 0;
+};
+
+struct ShelterViews {
+    ShelterView v[2][192];
+    constexpr ShelterViews() : v() {
+        constexpr int shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
+        for (int k = BLACK; k <= WHITE; ++k)
+            for (int sq = A8; sq <= H1; ++sq) {
+                if (!on_board(sq)) continue;
+                const int kf = file_of(sq), r = row_of(sq), t = k == WHITE ? r : 7 - r;
+                const int left = sq + shift[kf] + (k == WHITE ? -16 : 16) - 1;
+                const int f = file_of(left), lr = row_of(left);
+                v[k][sq] = {uint8_t(left),
+                            int8_t(4 * (7 - t + int(kf == 3 || kf == 4)) + int(shift[kf] != 0)),
+                            int8_t(f), int8_t(f + lr + 1), int8_t(f - lr + 8)};
+            }
+    }
+};
+constexpr ShelterViews shelter_views{};
 
 // value / UNIT for the small non-negative sums of king safety, by a multiply and a shift: the
 // rounding error of the reciprocal stays below 2^5, so the quotient is exact below 2^27.
@@ -279,17 +303,15 @@ int king_danger(EvalScan& s, int scale) {
     // The files of the squares one step further along the square's anti-diagonal and
     // diagonal, counted from the file left of it.
     constexpr int anti_next = fwd > 0 ? 0 : 2, diag_next = 2 - anti_next;
-    const int king = king_square[K];
-    const int kf = file_of(king);
-    const int front = king + shelter_shift[kf] + fwd;  // the middle square in front of the centre
-    int shelter = 4 * (7 - to_go<K>(row_of(king))) + shelter_start[kf];
+    const ShelterView& view = shelter_views.v[K][king_square[K]];
+    const int left = view.left;
+    int shelter = view.start;
     int attack = s.king_attack[E];
 
-    const int left = front - 1, first_file = file_of(left), r = row_of(left);
-    const int8_t* anti = s.anti_attack[E] + first_file + r + 1;
-    const int8_t* diag = s.diag_attack[E] + first_file - r + 8;
-    const int8_t* weight = s.file_weight[E] + first_file;
-    const int8_t* enemy_rear = s.rear[E] + first_file + 1;
+    const int8_t* anti = s.anti_attack[E] + view.anti;
+    const int8_t* diag = s.diag_attack[E] + view.diag;
+    const int8_t* weight = s.file_weight[E] + view.file;
+    const int8_t* enemy_rear = s.rear[E] + view.file + 1;
     // One row further on, from the file left of the three squares to the file right of them.
     const int* beyond = board + left + fwd - 1;
 #pragma GCC unroll 3
