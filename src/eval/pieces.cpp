@@ -2,6 +2,7 @@
 // towards C's promotion rank ("to go": White's row, 7 - row for Black), so Black's rules are
 // White's on the board turned over.
 #include <algorithm>
+#include <cassert>
 
 #include "eval/eval.h"
 
@@ -46,8 +47,9 @@ constexpr TrapPattern bishop_traps[] = {
 };
 
 // What the piece terms read of a square for one colour, found by one look-up per piece
-// instead of being worked out from the row and file each time.
-struct SquareView {
+// instead of being worked out from the row and file each time. Eight bytes, so the table is
+// indexed by a shift.
+struct alignas(8) SquareView {
     int8_t to_go = 0;
     int8_t diag = 0, anti = 0;  // file - row + 7 and file + row
     int8_t outpost = 0;
@@ -62,21 +64,26 @@ constexpr int8_t trap_on(const TrapPattern (&traps)[N], int w) {
     return 0;
 }
 
+template <int C>
+constexpr SquareView square_view(int sq) {
+    const int r = row_of(sq), f = file_of(sq), t = to_go<C>(r);
+    const int outpost = C == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)];
+    return {int8_t(t),
+            int8_t(f - r + 7),
+            int8_t(f + r),
+            int8_t(outpost),
+            int8_t(std::min(f, 7 - t) + std::min(7 - f, 7 - t) - 2),
+            trap_on(knight_traps, frame<C>(sq)),
+            trap_on(bishop_traps, frame<C>(sq))};
+}
+
 struct SquareViews {
     SquareView v[2][192];
     constexpr SquareViews() : v() {
-        for (int c = BLACK; c <= WHITE; ++c)
-            for (int sq = A8; sq <= H1; ++sq) {
-                if (!on_board(sq)) continue;
-                const int r = row_of(sq), f = file_of(sq), t = c == WHITE ? r : 7 - r;
-                const int w = c == WHITE ? sq : sq ^ 0xF0;
-                v[c][sq] = {int8_t(t),
-                            int8_t(f - r + 7),
-                            int8_t(f + r),
-                            int8_t(c == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)]),
-                            int8_t(std::min(f, 7 - t) + std::min(7 - f, 7 - t) - 2),
-                            trap_on(knight_traps, w),
-                            trap_on(bishop_traps, w)};
+        for (int sq = A8; sq <= H1; ++sq)
+            if (on_board(sq)) {
+                v[BLACK][sq] = square_view<BLACK>(sq);
+                v[WHITE][sq] = square_view<WHITE>(sq);
             }
     }
 };
@@ -119,11 +126,10 @@ struct SideFacts {
 };
 
 // An outpost counts double when no enemy pawn can chase the piece, and half as much again
-// when an own pawn defends it.
+// when an own pawn defends it. Called only for squares with an outpost value.
 template <int C>
 int outpost_term(const EvalScan& s, int sq, const SquareView& v) {
     int value = v.outpost;
-    if (value == 0) return 0;
     const int t = v.to_go, f = file_of(sq);
     if (enemy_rear<C>(s, f - 1) < t || enemy_rear<C>(s, f + 1) < t) return value;
     value *= 2;
@@ -139,7 +145,7 @@ void knight_term(const EvalScan& s, PieceSums& sums, const SideFacts& facts, int
     sums.king_attack += knight_tropism[distance[sq - facts.enemy_king]];
     sums.mobility += pst[KNIGHT | C][sq];
     if (v.knight_trap) sums.loss += trap_loss<C>(knight_traps[v.knight_trap - 1]);
-    sums.menace += outpost_term<C>(s, sq, v);
+    if (v.outpost) sums.menace += outpost_term<C>(s, sq, v);
 }
 
 template <int C>
@@ -153,7 +159,7 @@ void bishop_term(EvalScan& s, PieceSums& sums, int sq) {
     sums.mobility += 3 * m;
     if (line_free(x, t)) s.diag_attack[C][v.diag + 1] += BISHOP_LINE;
     if (line_free(y, t)) s.anti_attack[C][v.anti + 1] += BISHOP_LINE;
-    sums.menace += outpost_term<C>(s, sq, v);
+    if (v.outpost) sums.menace += outpost_term<C>(s, sq, v);
 }
 
 // An own pawn on the file stands level with the piece or ahead of it, but not beyond the own
@@ -254,14 +260,48 @@ int side_piece_terms(EvalScan& s) {
     return sums.loss;
 }
 
-// The shelter centre keeps off the edge and off the c- and f-files; a king in the centre or
-// away from its centre starts with a worse shelter.
-constexpr int shelter_shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
-constexpr int shelter_start[8] = {1, 0, 1, 4, 4, 1, 0, 1};
+// Where a king's shelter lies, by king square, for each colour: the shelter centre keeps off
+// the edge and off the c- and f-files, and a king in the centre or away from its centre starts
+// with a worse shelter.
+struct alignas(8) ShelterView {
+    uint8_t left = 0;  // the first of the three squares in front of the centre
+    int8_t start = 0;  // the shelter value before the files are looked at
+    int8_t file = 0;   // the file of the first square
+    int8_t anti = 0;   // its anti-diagonal and diagonal as indices of the attack tables
+    int8_t diag = 0;
+};
 
-// Quotients of values that are never negative: unsigned division needs no sign fix.
-constexpr int share(int value, int times, int unit) {
-    return int(unsigned(value * times) / unsigned(unit));
+template <int K>
+constexpr ShelterView shelter_view(int sq) {
+    constexpr int shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
+    const int kf = file_of(sq);
+    const int left = sq + shift[kf] + forward<K>() - 1;
+    const int f = file_of(left), r = row_of(left);
+    const int start =
+        4 * (7 - to_go<K>(row_of(sq)) + int(kf == 3 || kf == 4)) + int(shift[kf] != 0);
+    return {uint8_t(left), int8_t(start), int8_t(f), int8_t(f + r + 1), int8_t(f - r + 8)};
+}
+
+struct ShelterViews {
+    ShelterView v[2][192];
+    constexpr ShelterViews() : v() {
+        for (int sq = A8; sq <= H1; ++sq)
+            if (on_board(sq)) {
+                v[BLACK][sq] = shelter_view<BLACK>(sq);
+                v[WHITE][sq] = shelter_view<WHITE>(sq);
+            }
+    }
+};
+constexpr ShelterViews shelter_views{};
+
+// value / UNIT for the small non-negative sums of king safety, by a multiply and a shift: the
+// rounding error of the reciprocal stays below 2^5, so the quotient is exact below 2^27.
+template <unsigned UNIT>
+int share(int value) {
+    constexpr uint64_t one = uint64_t(1) << 32, reciprocal = (one + UNIT - 1) / UNIT;
+    static_assert(reciprocal * UNIT - one <= 32);
+    assert(value >= 0 && value < 1 << 27);
+    return int(uint64_t(unsigned(value)) * reciprocal >> 32);
 }
 
 // The danger to the king of colour K from the enemy E = K ^ 1, as it enters the score.
@@ -273,17 +313,15 @@ int king_danger(EvalScan& s, int scale) {
     // The files of the squares one step further along the square's anti-diagonal and
     // diagonal, counted from the file left of it.
     constexpr int anti_next = fwd > 0 ? 0 : 2, diag_next = 2 - anti_next;
-    const int king = king_square[K];
-    const int kf = file_of(king);
-    const int front = king + shelter_shift[kf] + fwd;  // the middle square in front of the centre
-    int shelter = 4 * (7 - to_go<K>(row_of(king))) + shelter_start[kf];
+    const ShelterView& view = shelter_views.v[K][king_square[K]];
+    const int left = view.left;
+    int shelter = view.start;
     int attack = s.king_attack[E];
 
-    const int left = front - 1, first_file = file_of(left), r = row_of(left);
-    const int8_t* anti = s.anti_attack[E] + first_file + r + 1;
-    const int8_t* diag = s.diag_attack[E] + first_file - r + 8;
-    const int8_t* weight = s.file_weight[E] + first_file;
-    const int8_t* enemy_rear = s.rear[E] + first_file + 1;
+    const int8_t* anti = s.anti_attack[E] + view.anti;
+    const int8_t* diag = s.diag_attack[E] + view.diag;
+    const int8_t* weight = s.file_weight[E] + view.file;
+    const int8_t* enemy_rear = s.rear[E] + view.file + 1;
     // One row further on, from the file left of the three squares to the file right of them.
     const int* beyond = board + left + fwd - 1;
 #pragma GCC unroll 3
@@ -310,10 +348,10 @@ int king_danger(EvalScan& s, int scale) {
         if (enemy_rear[i] == 0) shelter += 4;
     }
 
-    const int shield = share(shelter, scale, DANGER_UNIT);
-    attack += share(shield, 2, 9);
+    const int shield = share<DANGER_UNIT>(shelter * scale);
+    attack += share<9>(shield * 2);
     s.king_attack[E] = attack;
-    const int total_attack = share(attack + share(attack, scale, DANGER_UNIT), 1, 2);
+    const int total_attack = (attack + share<DANGER_UNIT>(scale * attack)) / 2;
     int danger = std::max(shield, total_attack);
     if (danger > 6) danger += (danger - 6) / 2;
     eval_report.shield[K] = shield;
