@@ -48,8 +48,10 @@ int resize_hash_table(int mb);
 int64_t hash_entries_for_mb(int mb);
 // The two-entry bucket of the current position.
 inline HashEntry* current_bucket() { return &hash_table[hash_lo & uint32_t(hash_entries - 2)]; }
-// Starts loading the bucket of a position just reached, well before it is probed.
-inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
+// Starts loading the bucket of a position just reached, well before it is probed. Forced
+// inline, as a prefetch alone in a function of its own counts as free of effects, and its
+// calls are dropped.
+[[gnu::always_inline]] inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();
 // The entry to write the current position into: its own, else the second of the bucket, which
