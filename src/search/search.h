@@ -127,6 +127,9 @@ inline constexpr int PICK_GENERATED = -2;
 int next(Picker& p);
 // Moves the move with the highest ordering key (the first of equals) to slot.
 void pick_best(Move* slot);
+// The same for a list of the capture generator, which holds no quiet move: its keys are its
+// scores.
+void pick_best_capture(Move* slot);
 // The same over the node's cached keys, for long lists picked to the end; slot only advances
 // between calls.
 void pick_best(Move* slot, KeyCache& keys);
