@@ -100,34 +100,35 @@ inline constexpr int king_danger_scale(int material) {
 }
 
 // The working tables of one evaluation, built by the board scan and shared by the piece, pawn
-// and king terms. Rows count from rank 8 (0) to rank 1 (7). The part with fixed start values
-// is one small block, so the scan starts it with a single copy of scan_start; a line or file
-// holds at most eight pieces adding at most 6 each, so bytes hold every table entry.
-struct ScanStart {
-    // Rearmost pawn of each colour per file, counted in that colour's rows to promotion
-    // (White: the row; Black: 7 - row), 0 when the file has none. Index file + 1, so the files
-    // beside a and h read "no pawn".
-    int8_t rear[2][10];
-    // Pawn bounds per diagonal (index file - row + 7) and anti-diagonal (file + row), in rows.
-    int8_t diag_low[15];
-    int8_t anti_low[15];
-    int8_t diag_high[15];
-    int8_t anti_high[15];
+// and king terms. Rows count from rank 8 (0) to rank 1 (7). The tallies that start at 0 are one
+// small block, so the scan clears them at once; a line or file holds at most eight pieces adding
+// at most 6 each, so bytes hold every table entry.
+struct alignas(16) ScanStart {
     // Bishop and queen pressure along the lines, by colour. The king's shelter reads one rank
     // past the board edge, so the index runs one line further on each side: file - row + 8 and
     // file + row + 1, with the outer entries always 0.
     int8_t diag_attack[2][17];
     int8_t anti_attack[2][17];
     int8_t file_weight[2][8];
-    int pawn_flags;   // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
-    int pawn_sum[2];  // twice the pawns' piece-square values
     int mobility[2];
     int menace[2];
     int king_attack[2];  // [c]: colour c's pressure on the enemy king
 };
 struct EvalScan : ScanStart {
-    int mg;          // middlegame weight, 0..19
-    int endgame[2];  // endgame weight of each colour's own material, 18..37
+    // The scan writes each pawn table whole; 16 entries make a table one vector store.
+    // Rearmost pawn of each colour per file, counted in that colour's rows to promotion
+    // (White: the row; Black: 7 - row), 0 when the file has none. Index file + 1, so the files
+    // beside a and h read "no pawn".
+    alignas(16) int8_t rear[2][16];
+    // Pawn bounds per diagonal (index file - row + 7) and anti-diagonal (file + row), in rows.
+    alignas(16) int8_t diag_low[16];
+    alignas(16) int8_t anti_low[16];
+    alignas(16) int8_t diag_high[16];
+    alignas(16) int8_t anti_high[16];
+    int pawn_flags;   // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
+    int pawn_sum[2];  // twice the pawns' piece-square values
+    int mg;           // middlegame weight, 0..19
+    int endgame[2];   // endgame weight of each colour's own material, 18..37
     // The pawns of each colour, bit 8 * row + file.
     uint64_t pawns[2];
     // The squares of each colour's other pieces, kings included, in scan order.
@@ -155,7 +156,7 @@ int enemy_rear(const EvalScan& s, int f) {
     return 7 - s.rear[C ^ 1][f + 1];
 }
 
-// The row and file of bit i of a pawn set.
+// The row and file of bit i of a set of squares.
 inline constexpr int pawn_row(int i) {
     return i >> 3;
 }

@@ -2,6 +2,9 @@
 // tables, then the piece, pawn and king terms, all from White's point of view.
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -37,130 +40,237 @@ CacheSlot cache_slot() {
 
 // A low bound starts one row past the low end of a short diagonal, a high bound one row past
 // its high end; lines that reach the pawns' start ranks start beyond the board.
-constexpr ScanStart scan_start = {
-    .rear = {},
-    .diag_low = {8, 8, 8, 8, 8, 8, 8, 8, 8, 6, 5, 4, 3, 2, 1},
-    .anti_low = {1, 2, 3, 4, 5, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8},
-    .diag_high = {6, 5, 4, 3, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    .anti_high = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6},
-    .diag_attack = {},
-    .anti_attack = {},
-    .file_weight = {},
-    .pawn_flags = 0,
-    .pawn_sum = {},
-    .mobility = {},
-    .menace = {},
-    .king_attack = {},
+struct PawnBounds {
+    int8_t diag_low[16], anti_low[16], diag_high[16], anti_high[16];
+};
+alignas(16) constexpr PawnBounds bound_start = {
+    .diag_low = {8, 8, 8, 8, 8, 8, 8, 8, 8, 6, 5, 4, 3, 2, 1, 0},
+    .anti_low = {1, 2, 3, 4, 5, 6, 8, 8, 8, 8, 8, 8, 8, 8, 8, 0},
+    .diag_high = {6, 5, 4, 3, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0},
+    .anti_high = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 0},
 };
 
-// What stands on the files of one row, one bit per file, so the scan never stops on an empty
-// square and finds the pawns without a test per square.
-struct RowContents {
-    unsigned pieces[2];  // neither empty nor a pawn, by colour
-    unsigned pawns[2];
+// The men of the board as square sets, bit 8 * row + file.
+struct SquareSets {
+    uint64_t pawns[2];
+    uint64_t pieces[2];  // neither empty nor a pawn, kings included
 };
 
 #if defined(__SSE2__)
-// The files of the row holding code, the eight squares compared at once.
-unsigned files_holding(__m128i a_to_d, __m128i e_to_h, int code) {
-    const __m128i c = _mm_set1_epi32(code);
-    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a_to_d, c))) |
-                    _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e_to_h, c))) << 4);
+// The pawn tables in vector form, one byte per file or line. Low bounds are kept as 255 - row,
+// high bounds as row + 1, so unsigned byte maxima take every minimum and maximum, and a square
+// without a pawn (0 after the mask) never counts.
+struct PawnVectors {
+    __m128i diag_low, anti_low, diag_high, anti_high;
+    __m128i rear[2];     // rows to go per file: rows 2k in the low half, 2k + 1 in the high half
+    __m128i pst_sum[2];  // the pawns' piece-square values plus 128, summed per half
+    __m128i count[2];    // pawns per byte
+};
+
+// Rows 2k and 2k + 1 as bytes, the first in the low half; codes below 16 pack losslessly.
+template <int K>
+__m128i row_pair() {
+    const __m128i* p = reinterpret_cast<const __m128i*>(board + square_of(2 * K, 0));
+    return _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                            _mm_packs_epi32(_mm_loadu_si128(p + 4), _mm_loadu_si128(p + 5)));
 }
 
-RowContents row_contents(int row) {
-    const __m128i* squares = reinterpret_cast<const __m128i*>(board + square_of(row, 0));
-    const __m128i a_to_d = _mm_loadu_si128(squares), e_to_h = _mm_loadu_si128(squares + 1);
-    const __m128i colour = _mm_set1_epi32(1);
-    const unsigned white =
-        files_holding(_mm_and_si128(a_to_d, colour), _mm_and_si128(e_to_h, colour), 1);
-    const unsigned empty = files_holding(a_to_d, e_to_h, EMPTY);
-    const unsigned black_pawns = files_holding(a_to_d, e_to_h, BLACK_PAWN);
-    const unsigned white_pawns = files_holding(a_to_d, e_to_h, WHITE_PAWN);
-    const unsigned pieces = ~(empty | black_pawns | white_pawns) & 0xff;
-    return {{pieces & ~white, pieces & white}, {black_pawns, white_pawns}};
+// Row R of a pair alone in the low half.
+template <int R>
+__m128i row_alone(__m128i pair) {
+    if constexpr (R % 2 == 0)
+        return _mm_move_epi64(pair);
+    else
+        return _mm_srli_si128(pair, 8);
+}
+
+// Shifting row R by 7 - R lines its squares up by diagonal, by R by anti-diagonal.
+template <int R>
+void bound_lines(PawnVectors& v, __m128i low_row, __m128i high_row) {
+    const __m128i low = _mm_set1_epi8(char(255 - R)), high = _mm_set1_epi8(char(R + 1));
+    v.diag_low = _mm_max_epu8(v.diag_low, _mm_and_si128(_mm_slli_si128(low_row, 7 - R), low));
+    v.anti_low = _mm_max_epu8(v.anti_low, _mm_and_si128(_mm_slli_si128(low_row, R), low));
+    v.diag_high = _mm_max_epu8(v.diag_high, _mm_and_si128(_mm_slli_si128(high_row, 7 - R), high));
+    v.anti_high = _mm_max_epu8(v.anti_high, _mm_and_si128(_mm_slli_si128(high_row, R), high));
+}
+
+// Pawns bound every diagonal for the bishops and queens, but a pawn on its start rank does
+// not bound the lines behind it. The back ranks never hold a pawn (the FEN reader refuses
+// them and moves promote them), so they are left out.
+template <int R>
+void bound_row(PawnVectors& v, __m128i black, __m128i white) {
+    if constexpr (R > 0 && R < 7) {
+        const __m128i both = _mm_or_si128(black, white);
+        bound_lines<R>(v, row_alone<R>(R == 6 ? black : both), row_alone<R>(R == 1 ? white : both));
+    }
+}
+
+// The piece-square sum, the count and the rearmost pawn per file of colour C's pawns on the
+// pair of rows from first_row.
+template <int C>
+void tally_pawns(PawnVectors& v, __m128i pawns, int first_row) {
+    const int8_t* row = pst[PAWN | C] + square_of(first_row, 0);
+    const __m128i values =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 16)));
+    const __m128i biased = _mm_xor_si128(values, _mm_set1_epi8(char(0x80)));
+    v.pst_sum[C] = _mm_add_epi64(v.pst_sum[C],
+                                 _mm_sad_epu8(_mm_and_si128(biased, pawns), _mm_setzero_si128()));
+    v.count[C] = _mm_sub_epi8(v.count[C], pawns);
+    const int64_t first = to_go<C>(first_row), second = to_go<C>(first_row + 1);
+    const __m128i rows_to_go =
+        _mm_set_epi64x(second * 0x0101010101010101, first * 0x0101010101010101);
+    v.rear[C] = _mm_max_epu8(v.rear[C], _mm_and_si128(pawns, rows_to_go));
+}
+
+template <int K>
+void scan_pair(SquareSets& sets, PawnVectors& v) {
+    const __m128i squares = row_pair<K>();
+    const __m128i black = _mm_cmpeq_epi8(squares, _mm_set1_epi8(BLACK_PAWN));
+    const __m128i white = _mm_cmpeq_epi8(squares, _mm_set1_epi8(WHITE_PAWN));
+    const unsigned pieces = _mm_movemask_epi8(_mm_cmpgt_epi8(squares, _mm_set1_epi8(WHITE_PAWN)));
+    // The colour bit of every code moved to the top of its byte.
+    const unsigned whites = _mm_movemask_epi8(_mm_slli_epi16(squares, 7));
+    constexpr int shift = 16 * K;
+    sets.pawns[BLACK] |= uint64_t(_mm_movemask_epi8(black)) << shift;
+    sets.pawns[WHITE] |= uint64_t(_mm_movemask_epi8(white)) << shift;
+    sets.pieces[BLACK] |= uint64_t(pieces & ~whites) << shift;
+    sets.pieces[WHITE] |= uint64_t(pieces & whites) << shift;
+
+    bound_row<2 * K>(v, black, white);
+    bound_row<2 * K + 1>(v, black, white);
+    tally_pawns<BLACK>(v, black, 2 * K);
+    tally_pawns<WHITE>(v, white, 2 * K);
+}
+
+// The total of the two halves of a sum.
+int sum_halves(__m128i sums) {
+    return int(_mm_cvtsi128_si64(_mm_add_epi64(sums, _mm_srli_si128(sums, 8))));
+}
+
+template <int C>
+void store_pawn_tallies(EvalScan& s, const PawnVectors& v) {
+    const __m128i rear = _mm_max_epu8(v.rear[C], _mm_srli_si128(v.rear[C], 8));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.rear[C]), _mm_slli_si128(_mm_move_epi64(rear), 1));
+    const int count = sum_halves(_mm_sad_epu8(v.count[C], _mm_setzero_si128()));
+    s.pawn_sum[C] = 2 * (sum_halves(v.pst_sum[C]) - 128 * count);
+}
+
+__m128i load_line(const int8_t* line) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(line));
+}
+void store_line(int8_t* line, __m128i x) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(line), x);
+}
+
+// A few vector stores clear the tallies; the compiler's block fill starts slowly.
+static_assert(sizeof(ScanStart) % 16 == 0);
+template <size_t... I>
+void clear_tallies(__m128i* tallies, std::index_sequence<I...>) {
+    (_mm_store_si128(tallies + I, _mm_setzero_si128()), ...);
+}
+
+// All eight rows at once, two to a vector, without a branch per square.
+SquareSets scan_squares(EvalScan& s) {
+    clear_tallies(reinterpret_cast<__m128i*>(static_cast<ScanStart*>(&s)),
+                  std::make_index_sequence<sizeof(ScanStart) / 16>());
+    const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
+    PawnVectors v;
+    v.diag_low = _mm_xor_si128(load_line(bound_start.diag_low), all);
+    v.anti_low = _mm_xor_si128(load_line(bound_start.anti_low), all);
+    v.diag_high = _mm_add_epi8(load_line(bound_start.diag_high), ones);
+    v.anti_high = _mm_add_epi8(load_line(bound_start.anti_high), ones);
+    for (int c = 0; c < 2; ++c) v.rear[c] = v.pst_sum[c] = v.count[c] = _mm_setzero_si128();
+    SquareSets sets{{0, 0}, {0, 0}};
+    scan_pair<0>(sets, v);
+    scan_pair<1>(sets, v);
+    scan_pair<2>(sets, v);
+    scan_pair<3>(sets, v);
+
+    store_line(s.diag_low, _mm_xor_si128(v.diag_low, all));
+    store_line(s.anti_low, _mm_xor_si128(v.anti_low, all));
+    store_line(s.diag_high, _mm_sub_epi8(v.diag_high, ones));
+    store_line(s.anti_high, _mm_sub_epi8(v.anti_high, ones));
+    store_pawn_tallies<BLACK>(s, v);
+    store_pawn_tallies<WHITE>(s, v);
+    return sets;
 }
 #else
-RowContents row_contents(int row) {
-    const int* squares = board + square_of(row, 0);
-    RowContents r{{0, 0}, {0, 0}};
-    for (int f = 0; f < 8; ++f) {
-        const int code = squares[f];
-        if (code == EMPTY) continue;
-        if ((code & ~1) == PAWN)
-            r.pawns[code & 1] |= 1u << f;
-        else
-            r.pieces[code & 1] |= 1u << f;
-    }
-    return r;
-}
-#endif
-
-// Appends the squares of the given files of a row to a piece list; returns its new length.
-int list_pieces(uint8_t* list, int length, int row, unsigned files) {
-    for (; files; files &= files - 1)
-        list[length++] = uint8_t(square_of(row, std::countr_zero(files)));
-    return length;
-}
-
-// Pawns bound every diagonal for the bishops and queens; a pawn on its start rank does not
-// bound the lines behind it. Bounds are minima and maxima, so the colours may come in turn.
+// Bounds are minima and maxima, so the colours may come in turn.
 template <int C>
-void bound_pawns(EvalScan& s) {
-    constexpr int pawn = PAWN | C;
-    int sum = 0, flags = 0;
-    for (uint64_t left = s.pawns[C]; left; left &= left - 1) {
+void bound_pawns(EvalScan& s, uint64_t pawns) {
+    int sum = 0;
+    for (uint64_t left = pawns; left; left &= left - 1) {
         const int i = std::countr_zero(left);
         const int row = pawn_row(i), f = pawn_file(i), d = f - row + 7, a = f + row;
-        const int sq = square_of(row, f);
-        sum += 2 * pst[pawn][sq];
-        if constexpr (C == BLACK) {
-            if (row == 1) flags = 1;
-            s.rear[BLACK][f + 1] = std::max<int>(s.rear[BLACK][f + 1], 7 - row);
+        sum += 2 * pst[PAWN | C][square_of(row, f)];
+        s.rear[C][f + 1] = std::max<int>(s.rear[C][f + 1], to_go<C>(row));
+        if (C == BLACK || row < 6) {
             s.diag_low[d] = std::min<int>(s.diag_low[d], row);
             s.anti_low[a] = std::min<int>(s.anti_low[a], row);
-            if (row > 1) {
-                s.diag_high[d] = std::max<int>(s.diag_high[d], row);
-                s.anti_high[a] = std::max<int>(s.anti_high[a], row);
-            }
-        } else {
-            if (row == 6) flags = 2;
-            s.rear[WHITE][f + 1] = std::max<int>(s.rear[WHITE][f + 1], row);
+        }
+        if (C == WHITE || row > 1) {
             s.diag_high[d] = std::max<int>(s.diag_high[d], row);
             s.anti_high[a] = std::max<int>(s.anti_high[a], row);
-            if (row < 6) {
-                s.diag_low[d] = std::min<int>(s.diag_low[d], row);
-                s.anti_low[a] = std::min<int>(s.anti_low[a], row);
-            }
         }
     }
     s.pawn_sum[C] = sum;
-    s.pawn_flags |= flags;
+}
+
+SquareSets scan_squares(EvalScan& s) {
+    static_cast<ScanStart&>(s) = {};
+    SquareSets sets{{0, 0}, {0, 0}};
+    for (int i = 0; i < 64; ++i) {
+        const int code = board[square_of(pawn_row(i), pawn_file(i))];
+        if (code == EMPTY) continue;
+        if ((code & ~1) == PAWN)
+            sets.pawns[code & 1] |= uint64_t(1) << i;
+        else
+            sets.pieces[code & 1] |= uint64_t(1) << i;
+    }
+    std::memset(s.rear, 0, sizeof s.rear);
+    std::memcpy(s.diag_low, bound_start.diag_low, sizeof s.diag_low);
+    std::memcpy(s.anti_low, bound_start.anti_low, sizeof s.anti_low);
+    std::memcpy(s.diag_high, bound_start.diag_high, sizeof s.diag_high);
+    std::memcpy(s.anti_high, bound_start.anti_high, sizeof s.anti_high);
+    bound_pawns<BLACK>(s, sets.pawns[BLACK]);
+    bound_pawns<WHITE>(s, sets.pawns[WHITE]);
+    return sets;
+}
+#endif
+
+// The board square of each bit of a square set.
+struct BitSquares {
+    uint8_t v[64];
+    constexpr BitSquares() : v() {
+        for (int i = 0; i < 64; ++i) v[i] = uint8_t(square_of(pawn_row(i), pawn_file(i)));
+    }
+};
+constexpr BitSquares bit_square{};
+
+// The squares of a set in scan order; returns their number.
+int list_pieces(uint8_t* list, uint64_t set) {
+    uint8_t* end = list;
+    for (; set; set &= set - 1) *end++ = bit_square.v[unsigned(std::countr_zero(set))];
+    return int(end - list);
 }
 
 }  // namespace
 
 void scan_board(EvalScan& s) {
-    static_cast<ScanStart&>(s) = scan_start;
     const int m_w = piece_material[WHITE], m_b = piece_material[BLACK];
     s.mg = 37 - king_scale((m_w + m_b) / 2);
     s.endgame[WHITE] = king_scale(m_w);
     s.endgame[BLACK] = king_scale(m_b);
-    int black_pieces = 0, white_pieces = 0;
-    uint64_t black_pawns = 0, white_pawns = 0;
-    for (int row = 0; row < 8; ++row) {
-        const RowContents r = row_contents(row);
-        black_pawns |= uint64_t(r.pawns[BLACK]) << 8 * row;
-        white_pawns |= uint64_t(r.pawns[WHITE]) << 8 * row;
-        black_pieces = list_pieces(s.piece_list[BLACK], black_pieces, row, r.pieces[BLACK]);
-        white_pieces = list_pieces(s.piece_list[WHITE], white_pieces, row, r.pieces[WHITE]);
-    }
-    s.pieces[BLACK] = black_pieces;
-    s.pieces[WHITE] = white_pieces;
-    s.pawns[BLACK] = black_pawns;
-    s.pawns[WHITE] = white_pawns;
-    bound_pawns<BLACK>(s);
-    bound_pawns<WHITE>(s);
+    const SquareSets sets = scan_squares(s);
+    assert(((sets.pawns[BLACK] | sets.pawns[WHITE]) & 0xff000000000000ff) == 0);
+    s.pawns[BLACK] = sets.pawns[BLACK];
+    s.pawns[WHITE] = sets.pawns[WHITE];
+    constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
+    s.pawn_flags = int((sets.pawns[BLACK] & BLACK_START) != 0) |
+                   int((sets.pawns[WHITE] & WHITE_START) != 0) << 1;
+    s.pieces[BLACK] = list_pieces(s.piece_list[BLACK], sets.pieces[BLACK]);
+    s.pieces[WHITE] = list_pieces(s.piece_list[WHITE], sets.pieces[WHITE]);
 }
 
 int evaluate(int, int) {

@@ -1,6 +1,7 @@
 // Pawn structure: doubled, isolated and backward pawns, candidates and passed pawns. Written
 // once for colour C with rows counted towards C's promotion rank, as in the piece terms.
 #include <bit>
+#include <cstring>
 
 #include "eval/eval.h"
 
@@ -13,16 +14,66 @@ constexpr int PASSER_BASE = 10;
 constexpr int WEIGHT_UNIT = 18;
 constexpr int NO_PROMOTION = -10001;
 
+// Square sets, bit 8 * row + file: rows grow towards rank 1, so White's pawns move to lower bits.
+constexpr uint64_t FILE_A = 0x0101010101010101, FILE_H = FILE_A << 7;
+constexpr uint64_t ROW_0 = 0xff, ROW_7 = ROW_0 << 56;
+
 template <int C>
-int weakness(const EvalScan& s, int t, int f) {
+constexpr uint64_t step_forward(uint64_t set) {
+    return C == WHITE ? set >> 8 : set << 8;
+}
+// Every square of a set and all squares in front of it, for colour C.
+template <int C>
+constexpr uint64_t fill_forward(uint64_t set) {
+    if constexpr (C == WHITE) {
+        set |= set >> 8, set |= set >> 16;
+        return set | set >> 32;
+    } else {
+        set |= set << 8, set |= set << 16;
+        return set | set << 32;
+    }
+}
+constexpr uint64_t beside(uint64_t set) {
+    return (set << 1 & ~FILE_A) | (set >> 1 & ~FILE_H);
+}
+// The files a set occupies, bit per file.
+constexpr unsigned file_bits(uint64_t set) {
+    set |= set >> 32, set |= set >> 16, set |= set >> 8;
+    return unsigned(set & 0xff);
+}
+// The files whose weight is above 1, bit per file: a byte plus 126 reaches its top bit exactly
+// then, and file weights stay far below a carry.
+unsigned heavy_files(const int8_t weight[8]) {
+    uint64_t bytes;
+    std::memcpy(&bytes, weight, sizeof bytes);
+    const uint64_t tops = (bytes + 0x7e7e7e7e7e7e7e7e) & 0x8080808080808080;
+    return unsigned((tops >> 7) * 0x0102040810204080 >> 56);
+}
+
+// The size of a set that has few squares, as the weak pawns' sets do: without a popcount
+// instruction a loop over the squares is cheaper than a full count.
+int squares_in(uint64_t set) {
+    int n = 0;
+    for (; set; set &= set - 1) ++n;
+    return n;
+}
+
+// Doubled, isolated and backward pawns of colour C, taken on whole sets. The rear table reads
+// a pawn on the promotion row as no pawn, so the neighbour tests leave that row out too.
+template <int C>
+int weakness(const EvalScan& s) {
     constexpr int E = C ^ 1;
-    int w = t != own_rear<C>(s, f) ? DOUBLED : 0;
-    const int heavy = s.file_weight[E][f] > 1 ? ON_HEAVY_FILE : 0;
-    if (own_rear<C>(s, f - 1) == 0 && own_rear<C>(s, f + 1) == 0)
-        w += ISOLATED + heavy;
-    else if (own_rear<C>(s, f - 1) < t && own_rear<C>(s, f + 1) < t)
-        w += BACKWARD + heavy;
-    return w;
+    const uint64_t own = s.pawns[C];
+    const uint64_t counted = own & ~(C == WHITE ? ROW_0 : ROW_7);
+    const unsigned files = file_bits(counted);
+    const uint64_t isolated = own & ~(((files << 1 | files >> 1) & 0xff) * FILE_A);
+    // A neighbour pawn level with a pawn or behind it leaves it neither isolated nor backward.
+    const uint64_t backward = own & ~isolated & ~fill_forward<C>(beside(counted));
+    const uint64_t doubled = own & fill_forward<C>(step_forward<C>(own));
+    const uint64_t heavy = heavy_files(s.file_weight[E]) * FILE_A;
+    return DOUBLED * squares_in(doubled) + ISOLATED * squares_in(isolated) +
+           BACKWARD * squares_in(backward) +
+           ON_HEAVY_FILE * squares_in((isolated | backward) & heavy);
 }
 
 template <int C>
@@ -75,7 +126,6 @@ struct PawnSums {
 template <int C>
 void pawn_term(const EvalScan& s, int row, int f, PawnSums& sums) {
     const int sq = square_of(row, f), t = to_go<C>(row);
-    sums.weak[C] += weakness<C>(s, t, f);
     const int l = pass_weight<C>(s, sq, t, f);
     if (l == 0) return;  // most pawns: nothing to scale
     const int advance = (7 - t) * l;
@@ -84,18 +134,24 @@ void pawn_term(const EvalScan& s, int row, int f, PawnSums& sums) {
     sums.passed += C == WHITE ? scaled : -scaled;
 }
 
+// A pawn with an enemy pawn in front on its own file is neither passed nor a candidate.
+template <int C>
+void pawn_terms_of(const EvalScan& s, PawnSums& sums) {
+    sums.weak[C] = weakness<C>(s);
+    // The squares in front of the enemy's pawns as the enemy sees it are behind them for C.
+    const uint64_t opposed = fill_forward<C ^ 1>(step_forward<C ^ 1>(s.pawns[C ^ 1]));
+    for (uint64_t left = s.pawns[C] & ~opposed; left; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        pawn_term<C>(s, pawn_row(i), pawn_file(i), sums);
+    }
+}
+
 }  // namespace
 
 int pawn_terms(EvalScan& s) {
     PawnSums sums;
-    for (uint64_t left = s.pawns[WHITE]; left; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        pawn_term<WHITE>(s, pawn_row(i), pawn_file(i), sums);
-    }
-    for (uint64_t left = s.pawns[BLACK]; left; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        pawn_term<BLACK>(s, pawn_row(i), pawn_file(i), sums);
-    }
+    pawn_terms_of<WHITE>(s, sums);
+    pawn_terms_of<BLACK>(s, sums);
     const int weak_w = sums.weak[WHITE] * s.endgame[WHITE] / WEIGHT_UNIT;
     const int weak_b = sums.weak[BLACK] * s.endgame[BLACK] / WEIGHT_UNIT;
     eval_report.passers[WHITE] += sums.advance[WHITE];

@@ -2,6 +2,7 @@
 // towards C's promotion rank ("to go": White's row, 7 - row for Black), so Black's rules are
 // White's on the board turned over.
 #include <algorithm>
+#include <cassert>
 
 #include "eval/eval.h"
 
@@ -28,6 +29,74 @@ bool holds(int sq, int code) {
     return board[frame<C>(sq)] == code;
 }
 
+// A minor piece on a White-frame square, shut in by enemy pawns on one or two squares.
+struct TrapPattern {
+    int square, pawn, second_pawn, loss;  // second_pawn 0: the first pawn is enough
+};
+constexpr TrapPattern knight_traps[] = {
+    {A8, A8 + 16, 0, TRAPPED_MINOR},
+    {H8, H8 + 16, 0, TRAPPED_MINOR},
+    {A8 + 16, A8 + 32, A8 + 17, TRAPPED_MINOR},
+    {H8 + 16, H8 + 32, H8 + 15, TRAPPED_MINOR},
+};
+constexpr TrapPattern bishop_traps[] = {
+    {A8 + 16, A8 + 33, 0, TRAPPED_MINOR},
+    {H8 + 16, H8 + 31, 0, TRAPPED_MINOR},
+    {A8 + 32, A8 + 49, 0, HALF_TRAPPED_BISHOP},
+    {H8 + 32, H8 + 47, 0, HALF_TRAPPED_BISHOP},
+};
+
+// What the piece terms read of a square for one colour, found by one look-up per piece
+// instead of being worked out from the row and file each time. Eight bytes, so the table is
+// indexed by a shift.
+struct alignas(8) SquareView {
+    int8_t to_go = 0;
+    int8_t diag = 0, anti = 0;  // file - row + 7 and file + row
+    int8_t outpost = 0;
+    int8_t bishop_back = 0;  // the squares of the two diagonals behind a bishop, less 2
+    int8_t knight_trap = 0, bishop_trap = 0;  // 1 + the index of the trap pattern, 0 for none
+};
+
+template <size_t N>
+constexpr int8_t trap_on(const TrapPattern (&traps)[N], int w) {
+    for (size_t i = 0; i < N; ++i)
+        if (traps[i].square == w) return int8_t(i + 1);
+    return 0;
+}
+
+template <int C>
+constexpr SquareView square_view(int sq) {
+    const int r = row_of(sq), f = file_of(sq), t = to_go<C>(r);
+    const int outpost = C == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)];
+    return {int8_t(t),
+            int8_t(f - r + 7),
+            int8_t(f + r),
+            int8_t(outpost),
+            int8_t(std::min(f, 7 - t) + std::min(7 - f, 7 - t) - 2),
+            trap_on(knight_traps, frame<C>(sq)),
+            trap_on(bishop_traps, frame<C>(sq))};
+}
+
+struct SquareViews {
+    SquareView v[2][192];
+    constexpr SquareViews() : v() {
+        for (int sq = A8; sq <= H1; ++sq)
+            if (on_board(sq)) {
+                v[BLACK][sq] = square_view<BLACK>(sq);
+                v[WHITE][sq] = square_view<WHITE>(sq);
+            }
+    }
+};
+constexpr SquareViews square_views{};
+
+template <int C>
+int trap_loss(const TrapPattern& p) {
+    constexpr int enemy_pawn = PAWN | (C ^ 1);
+    const bool trapped =
+        holds<C>(p.pawn, enemy_pawn) && (p.second_pawn == 0 || holds<C>(p.second_pawn, enemy_pawn));
+    return trapped ? p.loss : 0;
+}
+
 // Nearest pawn bound in front of a piece of colour C on the diagonal and anti-diagonal, in
 // C's rows to go: a bound behind the piece means no free run; -1 means the line is empty.
 template <int C>
@@ -38,170 +107,201 @@ template <int C>
 int front_anti(const EvalScan& s, int a) {
     return C == WHITE ? s.anti_high[a] : 7 - s.anti_low[a];
 }
-
-template <int C>
-int outpost(int sq) {
-    return C == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)];
+// No pawn bounds the line in front of the piece. A bound is -1 or a row, so as unsigned the
+// empty line's -1 lies beyond every row.
+bool line_free(int bound, int t) {
+    return unsigned(bound) > unsigned(t);
 }
+
+// What one colour's pieces add up to. Kept in locals while the list is walked: the tables are
+// bytes, and a store of a byte could alias anything for the compiler.
+struct PieceSums {
+    int mobility = 0, menace = 0, king_attack = 0, loss = 0;
+};
+
+// What stays fixed while one colour's pieces are scored.
+struct SideFacts {
+    int enemy_king;
+    bool seventh_matters;  // enemy pawns at home or the enemy king held on its back rank
+};
 
 // An outpost counts double when no enemy pawn can chase the piece, and half as much again
-// when an own pawn defends it.
+// when an own pawn defends it. Called only for squares with an outpost value.
 template <int C>
-void outpost_term(EvalScan& s, int sq, int t, int f) {
-    int v = outpost<C>(sq);
-    if (v == 0) return;
-    if (enemy_rear<C>(s, f - 1) < t || enemy_rear<C>(s, f + 1) < t) {
-        s.menace[C] += v;
-        return;
-    }
-    v *= 2;
+int outpost_term(const EvalScan& s, int sq, const SquareView& v) {
+    int value = v.outpost;
+    const int t = v.to_go, f = file_of(sq);
+    if (enemy_rear<C>(s, f - 1) < t || enemy_rear<C>(s, f + 1) < t) return value;
+    value *= 2;
     const int own_pawn = PAWN | C;
     if (board[sq - forward<C>() - 1] == own_pawn || board[sq - forward<C>() + 1] == own_pawn)
-        v += v / 2;
-    s.menace[C] += v;
-}
-
-// Returns C's trapped-piece loss.
-template <int C>
-int knight_term(EvalScan& s, int sq, int t, int f) {
-    constexpr int enemy_pawn = PAWN | (C ^ 1);
-    s.king_attack[C] += knight_tropism[distance[sq - king_square[C ^ 1]]];
-    s.mobility[C] += pst[KNIGHT | C][sq];
-    int loss = 0;
-    const int w = frame<C>(sq);
-    if ((w == A8 && holds<C>(A8 + 16, enemy_pawn)) || (w == H8 && holds<C>(H8 + 16, enemy_pawn)))
-        loss += TRAPPED_MINOR;
-    if (w == A8 + 16 && holds<C>(A8 + 32, enemy_pawn) && holds<C>(A8 + 17, enemy_pawn))
-        loss += TRAPPED_MINOR;
-    if (w == H8 + 16 && holds<C>(H8 + 32, enemy_pawn) && holds<C>(H8 + 15, enemy_pawn))
-        loss += TRAPPED_MINOR;
-    outpost_term<C>(s, sq, t, f);
-    return loss;
+        value += value / 2;
+    return value;
 }
 
 template <int C>
-int bishop_term(EvalScan& s, int sq, int t, int f) {
-    constexpr int enemy_pawn = PAWN | (C ^ 1);
-    const int r = row_of(sq), d = f - r + 7, a = f + r;
-    int loss = 0;
-    const int w = frame<C>(sq);
-    if ((w == A8 + 16 && holds<C>(A8 + 33, enemy_pawn)) ||
-        (w == H8 + 16 && holds<C>(H8 + 31, enemy_pawn)))
-        loss += TRAPPED_MINOR;
-    if ((w == A8 + 32 && holds<C>(A8 + 49, enemy_pawn)) ||
-        (w == H8 + 32 && holds<C>(H8 + 47, enemy_pawn)))
-        loss += HALF_TRAPPED_BISHOP;
+void knight_term(const EvalScan& s, PieceSums& sums, const SideFacts& facts, int sq) {
+    const SquareView& v = square_views.v[C][sq];
+    sums.king_attack += knight_tropism[distance[sq - facts.enemy_king]];
+    sums.mobility += pst[KNIGHT | C][sq];
+    if (v.knight_trap) sums.loss += trap_loss<C>(knight_traps[v.knight_trap - 1]);
+    if (v.outpost) sums.menace += outpost_term<C>(s, sq, v);
+}
 
-    const int x = front_diag<C>(s, d), y = front_anti<C>(s, a);
-    int m = std::min(f, 7 - t) + std::min(7 - f, 7 - t) - 2;
-    m += std::max(0, t - x - 1) + std::max(0, t - y - 1);
+template <int C>
+void bishop_term(EvalScan& s, PieceSums& sums, int sq) {
+    const SquareView& v = square_views.v[C][sq];
+    const int t = v.to_go;
+    if (v.bishop_trap) sums.loss += trap_loss<C>(bishop_traps[v.bishop_trap - 1]);
+    const int x = front_diag<C>(s, v.diag), y = front_anti<C>(s, v.anti);
+    int m = v.bishop_back + std::max(0, t - x - 1) + std::max(0, t - y - 1);
     if (m < 0) m *= 3;
-    s.mobility[C] += 3 * m;
-    if (x == -1 || x > t) s.diag_attack[C][d + 1] += BISHOP_LINE;
-    if (y == -1 || y > t) s.anti_attack[C][a + 1] += BISHOP_LINE;
-    outpost_term<C>(s, sq, t, f);
-    return loss;
+    sums.mobility += 3 * m;
+    if (line_free(x, t)) s.diag_attack[C][v.diag + 1] += BISHOP_LINE;
+    if (line_free(y, t)) s.anti_attack[C][v.anti + 1] += BISHOP_LINE;
+    if (v.outpost) sums.menace += outpost_term<C>(s, sq, v);
 }
 
-// A file is open for C's rook when no own pawn blocks it in front, counting a pawn already
-// past the enemy's fourth rank as out of the way.
+// An own pawn on the file stands level with the piece or ahead of it, but not beyond the own
+// fourth rank: it blocks a rook's file, and it walls in a rook beside its king.
 template <int C>
-bool file_open(const EvalScan& s, int t, int f) {
+bool file_shut(const EvalScan& s, int t, int f) {
     const int w = own_rear<C>(s, f);
-    return w == 0 || w > t || w < 3;
-}
-
-// A square of the rook's rank passes when the own pawn of its file stands level with the rook
-// or ahead of it, but not beyond the own fourth rank.
-template <int C>
-bool shut_square(const EvalScan& s, int sq, int t) {
-    const int w = own_rear<C>(s, file_of(sq));
     return w >= 3 && w <= t;
 }
 
-// A rook on its first three ranks walled in by its own uncastled king and pawns.
+// A rook on its first three ranks walled in by its own uncastled king and pawns: the king on
+// the rook's rank on the rook's wing, nearer the centre, and every other file from the king
+// out to the edge shut by an own pawn.
 template <int C>
-bool rook_trapped(const EvalScan& s, int sq, int t) {
-    constexpr int king = KING | C;
-    const int f = file_of(sq);
-    int towards_edge, towards_centre, last_file_of_wing;
+bool rook_trapped(const EvalScan& s, int sq, int t, int f) {
+    const int king = king_square[C];
+    if ((king ^ sq) >> 4) return false;
+    const int kf = file_of(king);
+    int first, last;
     if (f <= 2) {
-        if (castle & (C == WHITE ? 8 : 2)) return false;
-        towards_edge = -1, towards_centre = 1, last_file_of_wing = 3;
+        if (castle & (C == WHITE ? 8 : 2) || kf <= f || kf > 3) return false;
+        first = 0, last = kf - 1;
     } else if (f >= 5) {
-        if (castle & (C == WHITE ? 4 : 1)) return false;
-        towards_edge = 1, towards_centre = -1, last_file_of_wing = 4;
+        if (castle & (C == WHITE ? 4 : 1) || kf >= f || kf < 4) return false;
+        first = kf + 1, last = 7;
     } else {
         return false;
     }
-    for (int x = sq + towards_edge; board[x] != king && board[x] != BORDER; x += towards_edge)
-        if (!shut_square<C>(s, x, t)) return false;
-    for (int x = sq + towards_centre;; x += towards_centre) {
-        const int xf = file_of(x);
-        if (towards_centre > 0 ? xf > last_file_of_wing : xf < last_file_of_wing) return false;
-        if (board[x] == king) return true;
-        if (!shut_square<C>(s, x, t)) return false;
-    }
-}
-
-// On the seventh rank a heavy piece matters when enemy pawns are still at home or the enemy
-// king is held on its back rank.
-template <int C>
-bool seventh_rank_matters(const EvalScan& s, int t) {
-    if (t != 1) return false;
-    const int home_pawns = s.pawn_flags >> (C == WHITE ? 0 : 1) & 1;
-    return home_pawns || to_go<C>(row_of(king_square[C ^ 1])) == 0;
+    for (int x = first; x <= last; ++x)
+        if (x != f && !file_shut<C>(s, t, x)) return false;
+    return true;
 }
 
 template <int C>
-int rook_term(EvalScan& s, int sq, int t, int f) {
-    if (t <= 2) s.king_attack[C] += DEEP_PIECE_ATTACK;
-    if (file_open<C>(s, t, f)) {
+void rook_term(EvalScan& s, PieceSums& sums, const SideFacts& facts, int sq) {
+    const int t = square_views.v[C][sq].to_go, f = file_of(sq);
+    if (t <= 2) sums.king_attack += DEEP_PIECE_ATTACK;
+    if (!file_shut<C>(s, t, f)) {
         const bool no_enemy_pawn = enemy_rear<C>(s, f) == 7;
-        s.mobility[C] += no_enemy_pawn ? OPEN_FILE : HALF_OPEN_FILE;
+        sums.mobility += no_enemy_pawn ? OPEN_FILE : HALF_OPEN_FILE;
         s.file_weight[C][f] += no_enemy_pawn ? 6 : 3;
     } else {
         s.file_weight[C][f] += 1;
-        if (t >= 5 && rook_trapped<C>(s, sq, t)) s.mobility[C] -= TRAPPED_ROOK;
+        if (t >= 5 && rook_trapped<C>(s, sq, t, f)) sums.mobility -= TRAPPED_ROOK;
     }
-    if (seventh_rank_matters<C>(s, t)) s.menace[C] += ROOK_SEVENTH;
-    return 0;
+    if (t == 1 && facts.seventh_matters) sums.menace += ROOK_SEVENTH;
 }
 
 template <int C>
-int queen_term(EvalScan& s, int sq, int t, int f) {
-    const int r = row_of(sq), d = f - r + 7, a = f + r;
-    if (t <= 2) s.king_attack[C] += DEEP_PIECE_ATTACK;
-    const int x = front_diag<C>(s, d), y = front_anti<C>(s, a);
+void queen_term(EvalScan& s, PieceSums& sums, const SideFacts& facts, int sq) {
+    const SquareView& v = square_views.v[C][sq];
+    const int t = v.to_go, f = file_of(sq);
+    if (t <= 2) sums.king_attack += DEEP_PIECE_ATTACK;
+    const int x = front_diag<C>(s, v.diag), y = front_anti<C>(s, v.anti);
     int m = (4 - t) + std::max(0, t - x - 1) + std::max(0, t - y - 1);
-    if (file_open<C>(s, t, f)) {
+    if (!file_shut<C>(s, t, f)) {
         const bool no_enemy_pawn = enemy_rear<C>(s, f) == 7;
         s.file_weight[C][f] += no_enemy_pawn ? 6 : 3;
         m += no_enemy_pawn ? 7 : 3;
     }
     if (m < 0) m *= 9;
-    s.mobility[C] += m;
-    if (x == -1 || x > t) s.diag_attack[C][d + 1] += QUEEN_LINE;
-    if (y == -1 || y > t) s.anti_attack[C][a + 1] += QUEEN_LINE;
-    if (seventh_rank_matters<C>(s, t)) s.menace[C] += QUEEN_SEVENTH;
-    return 0;
+    sums.mobility += m;
+    if (line_free(x, t)) s.diag_attack[C][v.diag + 1] += QUEEN_LINE;
+    if (line_free(y, t)) s.anti_attack[C][v.anti + 1] += QUEEN_LINE;
+    if (t == 1 && facts.seventh_matters) sums.menace += QUEEN_SEVENTH;
 }
 
+// Scores C's pieces into the tables and C's accumulators; returns C's trapped-piece loss.
 template <int C>
-int piece_term(EvalScan& s, int sq, int code) {
-    const int t = to_go<C>(row_of(sq)), f = file_of(sq);
-    switch (code & ~1) {
-        case KNIGHT:
-            return knight_term<C>(s, sq, t, f);
-        case BISHOP:
-            return bishop_term<C>(s, sq, t, f);
-        case ROOK:
-            return rook_term<C>(s, sq, t, f);
-        case QUEEN:
-            return queen_term<C>(s, sq, t, f);
-        default:
-            return 0;  // kings are scored by king_safety
+int side_piece_terms(EvalScan& s) {
+    const int enemy_king = king_square[C ^ 1];
+    const int home_pawns = s.pawn_flags >> (C == WHITE ? 0 : 1) & 1;
+    const SideFacts facts{enemy_king, home_pawns || to_go<C>(row_of(enemy_king)) == 0};
+    PieceSums sums;
+    const int count = s.pieces[C];
+    for (int i = 0; i < count; ++i) {
+        const int sq = s.piece_list[C][i];
+        switch (board[sq]) {
+            case KNIGHT | C:
+                knight_term<C>(s, sums, facts, sq);
+                break;
+            case BISHOP | C:
+                bishop_term<C>(s, sums, sq);
+                break;
+            case ROOK | C:
+                rook_term<C>(s, sums, facts, sq);
+                break;
+            case QUEEN | C:
+                queen_term<C>(s, sums, facts, sq);
+                break;
+            default:
+                break;  // kings are scored by king_safety
+        }
     }
+    s.mobility[C] += sums.mobility;
+    s.menace[C] += sums.menace;
+    s.king_attack[C] += sums.king_attack;
+    return sums.loss;
+}
+
+// Where a king's shelter lies, by king square, for each colour: the shelter centre keeps off
+// the edge and off the c- and f-files, and a king in the centre or away from its centre starts
+// with a worse shelter.
+struct alignas(8) ShelterView {
+    uint8_t left = 0;  // the first of the three squares in front of the centre
+    int8_t start = 0;  // the shelter value before the files are looked at
+    int8_t file = 0;   // the file of the first square
+    int8_t anti = 0;   // its anti-diagonal and diagonal as indices of the attack tables
+    int8_t diag = 0;
+};
+
+template <int K>
+constexpr ShelterView shelter_view(int sq) {
+    constexpr int shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
+    const int kf = file_of(sq);
+    const int left = sq + shift[kf] + forward<K>() - 1;
+    const int f = file_of(left), r = row_of(left);
+    const int start =
+        4 * (7 - to_go<K>(row_of(sq)) + int(kf == 3 || kf == 4)) + int(shift[kf] != 0);
+    return {uint8_t(left), int8_t(start), int8_t(f), int8_t(f + r + 1), int8_t(f - r + 8)};
+}
+
+struct ShelterViews {
+    ShelterView v[2][192];
+    constexpr ShelterViews() : v() {
+        for (int sq = A8; sq <= H1; ++sq)
+            if (on_board(sq)) {
+                v[BLACK][sq] = shelter_view<BLACK>(sq);
+                v[WHITE][sq] = shelter_view<WHITE>(sq);
+            }
+    }
+};
+constexpr ShelterViews shelter_views{};
+
+// value / UNIT for the small non-negative sums of king safety, by a multiply and a shift: the
+// rounding error of the reciprocal stays below 2^5, so the quotient is exact below 2^27.
+template <unsigned UNIT>
+int share(int value) {
+    constexpr uint64_t one = uint64_t(1) << 32, reciprocal = (one + UNIT - 1) / UNIT;
+    static_assert(reciprocal * UNIT - one <= 32);
+    assert(value >= 0 && value < 1 << 27);
+    return int(uint64_t(unsigned(value)) * reciprocal >> 32);
 }
 
 // The danger to the king of colour K from the enemy E = K ^ 1, as it enters the score.
@@ -209,26 +309,32 @@ template <int K>
 int king_danger(EvalScan& s, int scale) {
     constexpr int E = K ^ 1;
     constexpr int own_pawn = PAWN | K, enemy_pawn = PAWN | E;
-    constexpr int fwd = forward<K>(), anti_step = fwd > 0 ? 15 : -15,
-                  diag_step = fwd > 0 ? 17 : -17;
-    const int king = king_square[K];
-    const int kf = file_of(king);
-    // The shelter centre keeps off the edge and off the c- and f-files.
-    const int c = king + (kf == 0 || kf == 5 ? 1 : kf == 2 || kf == 7 ? -1 : 0);
-    int shelter = 4 * ((7 - to_go<K>(row_of(king))) + int(kf == 3 || kf == 4)) + int(c != king);
-    // Kept local: a store through the table could alias the board for the compiler.
+    constexpr int fwd = forward<K>();
+    // The files of the squares one step further along the square's anti-diagonal and
+    // diagonal, counted from the file left of it.
+    constexpr int anti_next = fwd > 0 ? 0 : 2, diag_next = 2 - anti_next;
+    const ShelterView& view = shelter_views.v[K][king_square[K]];
+    const int left = view.left;
+    int shelter = view.start;
     int attack = s.king_attack[E];
 
-    for (int sq = c + fwd - 1; sq <= c + fwd + 1; ++sq) {
-        const int f = file_of(sq), r = row_of(sq);
-        const int anti_pawns = int(board[sq] == own_pawn) + int(board[sq + anti_step] == own_pawn);
-        const int diag_pawns = int(board[sq] == own_pawn) + int(board[sq + diag_step] == own_pawn);
-        int x = (s.anti_attack[E][f + r + 1] >> anti_pawns) +
-                (s.diag_attack[E][f - r + 8] >> diag_pawns) + s.file_weight[E][f] +
-                2 * int(board[sq + anti_step] == enemy_pawn || board[sq + diag_step] == enemy_pawn);
+    const int8_t* anti = s.anti_attack[E] + view.anti;
+    const int8_t* diag = s.diag_attack[E] + view.diag;
+    const int8_t* weight = s.file_weight[E] + view.file;
+    const int8_t* enemy_rear = s.rear[E] + view.file + 1;
+    // One row further on, from the file left of the three squares to the file right of them.
+    const int* beyond = board + left + fwd - 1;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const int sq = left + i;
+        const int own_here = board[sq] == own_pawn;
+        const int anti_code = beyond[i + anti_next], diag_code = beyond[i + diag_next];
+        const int x = (anti[i] >> (own_here + int(anti_code == own_pawn))) +
+                      (diag[i] >> (own_here + int(diag_code == own_pawn))) + weight[i] +
+                      2 * int((anti_code == enemy_pawn) | (diag_code == enemy_pawn));
         attack += x > 5 ? 2 * x - 5 : x;
 
-        if (board[sq] != own_pawn) {
+        if (!own_here) {
             if (board[sq - fwd] == own_pawn)
                 shelter += 3;
             else if (board[sq + fwd] == own_pawn)
@@ -239,17 +345,17 @@ int king_danger(EvalScan& s, int scale) {
                 shelter += 9 + 6 * int(board[sq + 2 * fwd] == enemy_pawn) +
                            3 * int(board[sq + 3 * fwd] == enemy_pawn);
         }
-        if (s.rear[E][f + 1] == 0) shelter += 4;
+        if (enemy_rear[i] == 0) shelter += 4;
     }
 
-    const int shield = shelter * scale / DANGER_UNIT;
-    eval_report.shield[K] = shield;
-    attack += shield * 2 / 9;
+    const int shield = share<DANGER_UNIT>(shelter * scale);
+    attack += share<9>(shield * 2);
     s.king_attack[E] = attack;
-    const int total_attack = (attack + scale * attack / DANGER_UNIT) / 2;
-    eval_report.attack[K] = total_attack;
+    const int total_attack = (attack + share<DANGER_UNIT>(scale * attack)) / 2;
     int danger = std::max(shield, total_attack);
     if (danger > 6) danger += (danger - 6) / 2;
+    eval_report.shield[K] = shield;
+    eval_report.attack[K] = total_attack;
     eval_report.king_danger[K] = 4 * danger;
     return 4 * danger;
 }
@@ -257,16 +363,8 @@ int king_danger(EvalScan& s, int scale) {
 }  // namespace
 
 int piece_terms(EvalScan& s) {
-    int loss[2] = {0, 0};
-    for (int i = 0; i < s.pieces[WHITE]; ++i) {
-        const int sq = s.piece_list[WHITE][i];
-        loss[WHITE] += piece_term<WHITE>(s, sq, board[sq]);
-    }
-    for (int i = 0; i < s.pieces[BLACK]; ++i) {
-        const int sq = s.piece_list[BLACK][i];
-        loss[BLACK] += piece_term<BLACK>(s, sq, board[sq]);
-    }
-    return loss[BLACK] - loss[WHITE];
+    const int white_loss = side_piece_terms<WHITE>(s);
+    return side_piece_terms<BLACK>(s) - white_loss;
 }
 
 int king_safety(EvalScan& s) {
