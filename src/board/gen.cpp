@@ -199,21 +199,23 @@ inline int attacked_by_opponent(int sq) {
 }
 
 // The rights imply king and rook on their squares; only emptiness and attacks are tested.
-// The capture generator does not read the in-check flag, so it tests the king's square itself.
+// The capture generator does not read the in-check flag, so it tests the king's square itself,
+// once for both wings: the tests change nothing, so their order is free.
 template <int S, bool CAPTURES>
 Move* castling_moves(Move* p) {
     constexpr int e = S == WHITE ? E1 : E8;
     constexpr int king = KING | S;
     constexpr int king_right = S == WHITE ? 4 : 1, queen_right = S == WHITE ? 8 : 2;
-    if (castle == 0) return p;
+    if ((castle & (king_right | queen_right)) == 0) return p;
     if (!CAPTURES && (undo_top->node_flags & IN_CHECK)) return p;
-    if ((castle & king_right) && board[e + 1] == EMPTY && board[e + 2] == EMPTY &&
-        (!CAPTURES || !attacked_by_opponent<S>(e)) && !attacked_by_opponent<S>(e + 1) &&
-        !attacked_by_opponent<S>(e + 2))
+    const bool king_wing = (castle & king_right) && board[e + 1] == EMPTY && board[e + 2] == EMPTY;
+    const bool queen_wing = (castle & queen_right) && board[e - 1] == EMPTY &&
+                            board[e - 2] == EMPTY && board[e - 3] == EMPTY;
+    if (!king_wing && !queen_wing) return p;
+    if (CAPTURES && attacked_by_opponent<S>(e)) return p;
+    if (king_wing && !attacked_by_opponent<S>(e + 1) && !attacked_by_opponent<S>(e + 2))
         p = add(p, CASTLE_K, e, e + 2, king, CASTLE_K_SCORE);
-    if ((castle & queen_right) && board[e - 1] == EMPTY && board[e - 2] == EMPTY &&
-        board[e - 3] == EMPTY && !attacked_by_opponent<S>(e - 2) &&
-        !attacked_by_opponent<S>(e - 1) && (!CAPTURES || !attacked_by_opponent<S>(e)))
+    if (queen_wing && !attacked_by_opponent<S>(e - 2) && !attacked_by_opponent<S>(e - 1))
         p = add(p, CASTLE_Q, e, e - 2, king, CASTLE_Q_SCORE);
     return p;
 }
