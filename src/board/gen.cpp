@@ -77,6 +77,15 @@ struct Targets {
     uint64_t enemy;
 };
 
+// sq64 of every board square as one load: each quiet move indexes the history by it.
+struct DenseSquares {
+    uint8_t of[192];
+    constexpr DenseSquares() : of() {
+        for (int sq = 0; sq < 192; ++sq) of[sq] = on_board(sq) ? uint8_t(sq64(sq)) : 0;
+    }
+};
+constexpr DenseSquares dense{};
+
 // What the scores of one piece's moves share, read once per piece: the piece-square row, the
 // value of the origin and the history row of the origin.
 template <int S>
@@ -92,12 +101,12 @@ struct PieceScores {
           piece(code),
           pst_row(pst[code]),
           pst_from(pst[code][from_sq]),
-          history_row(history[S][sq64(from_sq)]) {}
+          history_row(history[S][dense.of[from_sq]]) {}
 
     int pst_gain(int to) const { return pst_row[to] - pst_from; }
 
     Move* quiet(Move* p, int to) const {
-        return add(p, QUIET, from, to, piece, history_row[sq64(to)] + pst_gain(to));
+        return add(p, QUIET, from, to, piece, history_row[dense.of[to]] + pst_gain(to));
     }
     Move* capture(Move* p, int to, int victim) const {
         return add(p, CAPTURE, from, to, piece,
