@@ -64,21 +64,26 @@ constexpr int8_t trap_on(const TrapPattern (&traps)[N], int w) {
     return 0;
 }
 
+template <int C>
+constexpr SquareView square_view(int sq) {
+    const int r = row_of(sq), f = file_of(sq), t = to_go<C>(r);
+    const int outpost = C == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)];
+    return {int8_t(t),
+            int8_t(f - r + 7),
+            int8_t(f + r),
+            int8_t(outpost),
+            int8_t(std::min(f, 7 - t) + std::min(7 - f, 7 - t) - 2),
+            trap_on(knight_traps, frame<C>(sq)),
+            trap_on(bishop_traps, frame<C>(sq))};
+}
+
 struct SquareViews {
     SquareView v[2][192];
     constexpr SquareViews() : v() {
-        for (int c = BLACK; c <= WHITE; ++c)
-            for (int sq = A8; sq <= H1; ++sq) {
-                if (!on_board(sq)) continue;
-                const int r = row_of(sq), f = file_of(sq), t = c == WHITE ? r : 7 - r;
-                const int w = c == WHITE ? sq : sq ^ 0xF0;
-                v[c][sq] = {int8_t(t),
-                            int8_t(f - r + 7),
-                            int8_t(f + r),
-                            int8_t(c == WHITE ? outpost_white[sq64(sq)] : outpost_black[sq64(sq)]),
-                            int8_t(std::min(f, 7 - t) + std::min(7 - f, 7 - t) - 2),
-                            trap_on(knight_traps, w),
-                            trap_on(bishop_traps, w)};
+        for (int sq = A8; sq <= H1; ++sq)
+            if (on_board(sq)) {
+                v[BLACK][sq] = square_view<BLACK>(sq);
+                v[WHITE][sq] = square_view<WHITE>(sq);
             }
     }
 };
@@ -262,23 +267,28 @@ struct alignas(8) ShelterView {
     uint8_t left = 0;  // the first of the three squares in front of the centre
     int8_t start = 0;  // the shelter value before the files are looked at
     int8_t file = 0;   // the file of the first square
-    int8_t anti = 0;   // its anti-diagonal and diagonal in the attack tables
+    int8_t anti = 0;   // its anti-diagonal and diagonal as indices of the attack tables
     int8_t diag = 0;
 };
+
+template <int K>
+constexpr ShelterView shelter_view(int sq) {
+    constexpr int shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
+    const int kf = file_of(sq);
+    const int left = sq + shift[kf] + forward<K>() - 1;
+    const int f = file_of(left), r = row_of(left);
+    const int start =
+        4 * (7 - to_go<K>(row_of(sq)) + int(kf == 3 || kf == 4)) + int(shift[kf] != 0);
+    return {uint8_t(left), int8_t(start), int8_t(f), int8_t(f + r + 1), int8_t(f - r + 8)};
+}
 
 struct ShelterViews {
     ShelterView v[2][192];
     constexpr ShelterViews() : v() {
-        constexpr int shift[8] = {1, 0, -1, 0, 0, 1, 0, -1};
-        for (int k = BLACK; k <= WHITE; ++k)
-            for (int sq = A8; sq <= H1; ++sq) {
-                if (!on_board(sq)) continue;
-                const int kf = file_of(sq), r = row_of(sq), t = k == WHITE ? r : 7 - r;
-                const int left = sq + shift[kf] + (k == WHITE ? -16 : 16) - 1;
-                const int f = file_of(left), lr = row_of(left);
-                v[k][sq] = {uint8_t(left),
-                            int8_t(4 * (7 - t + int(kf == 3 || kf == 4)) + int(shift[kf] != 0)),
-                            int8_t(f), int8_t(f + lr + 1), int8_t(f - lr + 8)};
+        for (int sq = A8; sq <= H1; ++sq)
+            if (on_board(sq)) {
+                v[BLACK][sq] = shelter_view<BLACK>(sq);
+                v[WHITE][sq] = shelter_view<WHITE>(sq);
             }
     }
 };
