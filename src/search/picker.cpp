@@ -74,6 +74,21 @@ void pick_best(Move* slot) {
     std::swap(*slot, *best);
 }
 
+void pick_best_capture(Move* slot) {
+    Move* end = list_start[ply + 1];
+    assert(slot < end);
+    Move* best = slot;
+    int best_score = slot->score;
+    // Without a branch: a new best among unsorted captures is too common to predict.
+    for (Move* m = slot + 1; m < end; ++m) {
+        assert(!type_is_quiet(m->type));
+        const int higher = m->score > best_score;
+        best = higher ? m : best;
+        best_score = higher ? m->score : best_score;
+    }
+    std::swap(*slot, *best);
+}
+
 void pick_best(Move* slot, KeyCache& cache) {
     Move* const end = list_start[ply + 1];
     assert(slot < end && slot >= move_store && end <= move_store + MOVE_STORE_SIZE);

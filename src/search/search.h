@@ -48,8 +48,10 @@ int resize_hash_table(int mb);
 int64_t hash_entries_for_mb(int mb);
 // The two-entry bucket of the current position.
 inline HashEntry* current_bucket() { return &hash_table[hash_lo & uint32_t(hash_entries - 2)]; }
-// Starts loading the bucket of a position just reached, well before it is probed.
-inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
+// Starts loading the bucket of a position just reached, well before it is probed. Forced
+// inline, as a prefetch alone in a function of its own counts as free of effects, and its
+// calls are dropped.
+[[gnu::always_inline]] inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();
 // The entry to write the current position into: its own, else the second of the bucket, which
@@ -125,6 +127,9 @@ inline constexpr int PICK_GENERATED = -2;
 int next(Picker& p);
 // Moves the move with the highest ordering key (the first of equals) to slot.
 void pick_best(Move* slot);
+// The same for a list of the capture generator, which holds no quiet move: its keys are its
+// scores.
+void pick_best_capture(Move* slot);
 // The same over the node's cached keys, for long lists picked to the end; slot only advances
 // between calls.
 void pick_best(Move* slot, KeyCache& keys);

@@ -39,7 +39,7 @@ int squies(int alpha, int beta) {
     int best = e;
     Move* first = list_start[ply];
     for (Move* slot = first; slot < list_start[ply + 1]; ++slot) {
-        pick_best(slot);
+        pick_best_capture(slot);
         domove(slot);
         prefetch_eval_entry();
         undo_top->node_flags = 0;

@@ -180,3 +180,38 @@ TEST(Picker, QuietMovesAddTheirHistoryToTheKey) {
     EXPECT_EQ(ordering_key(push), 7);
     EXPECT_EQ(ordering_key(capture), 7000000);
 }
+
+// The selections with cached keys and by capture score must pick exactly as the plain scan
+// does, ties included, across list lengths on both sides of the block sizes.
+TEST(Picker, EverySelectionPicksAsThePlainScan) {
+    engine_init();
+    Move* list = list_start[ply];
+    for (int n = 1; n <= 21; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<Move> moves;
+        for (int i = 0; i < n; ++i) {
+            // Few distinct scores, so that equal keys meet in every part of the list.
+            const int score = 7000000 + (i * 7 + n) % 4;
+            moves.push_back({CAPTURE, uint8_t(0x44 + i), uint8_t(0x74 + i % 8), WHITE_KNIGHT,
+                             score});
+        }
+        auto picks = [&](int how) {
+            std::copy(moves.begin(), moves.end(), list);
+            list_start[ply + 1] = list + n;
+            KeyCache cache{};
+            std::vector<uint32_t> order;
+            for (Move* slot = list; slot < list + n; ++slot) {
+                if (how == 0) pick_best(slot);
+                if (how == 1) pick_best(slot, cache);
+                // A counter change now and then makes the cached selection start afresh.
+                if (how == 1 && (slot - list) % 3 == 1) ++history_changes[side];
+                if (how == 2) pick_best_capture(slot);
+                order.push_back(move_word(*slot));
+            }
+            return order;
+        };
+        const std::vector<uint32_t> plain = picks(0);
+        EXPECT_EQ(picks(1), plain);
+        EXPECT_EQ(picks(2), plain);
+    }
+}
