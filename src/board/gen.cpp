@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -36,6 +40,42 @@ template <int S>
 inline bool is_enemy(int code) {
     return (code & 6) != 0 && (code & 1) != S;
 }
+
+// The bit of a board square in the masks below (bit sq64), none off the board.
+constexpr uint64_t square_bit(int sq) {
+    return on_board(sq) ? uint64_t(1) << sq64(sq) : 0;
+}
+// The board square of bit i.
+constexpr int bit_square(int i) {
+    return square_of(i >> 3, i & 7);
+}
+
+// What a piece on each square (bit sq64) could reach on an empty board: a knight, a king, and
+// each of the eight queen directions in queen_dir order.
+struct Reach {
+    uint64_t knight[64];
+    uint64_t king[64];
+    uint64_t ray[64][8];
+    constexpr Reach() : knight(), king(), ray() {
+        for (int i = 0; i < 64; ++i) {
+            const int sq = bit_square(i);
+            for (int k = 0; k < 8; ++k) {
+                knight[i] |= square_bit(sq + knight_dir[k]);
+                king[i] |= square_bit(sq + queen_dir[k]);
+                for (int to = sq + queen_dir[k]; on_board(to); to += queen_dir[k])
+                    ray[i][k] |= square_bit(to);
+            }
+        }
+    }
+};
+constexpr Reach reach{};
+
+// What the capture generator may take: the occupied squares and every square that could hold
+// an enemy piece (a superset, so that an empty intersection rules out any capture).
+struct Targets {
+    uint64_t occupied;
+    uint64_t enemy;
+};
 
 // What the scores of one piece's moves share, read once per piece: the piece-square row, the
 // value of the origin and the history row of the origin.
@@ -134,6 +174,25 @@ template <int S, bool CAPTURES>
     return p;
 }
 
+// Only the nearest piece on a ray can be taken: the ray's lowest occupied bit for directions up
+// the board index, its highest for those down it. A ray holding no enemy is not looked at.
+template <int S>
+[[gnu::always_inline]] inline Move* slider_captures(Move* p, int sq, int bit, int piece,
+                                                    int first_dir, int dir_count,
+                                                    const Targets& t) {
+    const PieceScores<S> scores(sq, piece);
+#pragma GCC unroll 8
+    for (int i = first_dir; i < first_dir + dir_count; ++i) {
+        const uint64_t ray = reach.ray[bit][i];
+        if ((ray & t.enemy) == 0) continue;
+        const uint64_t blockers = ray & t.occupied;
+        const int to = bit_square(queen_dir[i] > 0 ? std::countr_zero(blockers)
+                                                   : 63 - std::countl_zero(blockers));
+        if (is_enemy<S>(board[to])) p = scores.capture(p, to, board[to]);
+    }
+    return p;
+}
+
 template <int S>
 inline int attacked_by_opponent(int sq) {
     return S == WHITE ? attacked_by_black(sq) : attacked_by_white(sq);
@@ -179,20 +238,26 @@ Move* king_moves(Move* p, int sq) {
     return castling_moves<S, CAPTURES>(p);
 }
 
+// The capture generator skips a piece whose reach holds no enemy (idle pawns never get here).
 template <int S, bool CAPTURES>
-Move* piece_moves(Move* p, int sq, int code) {
+Move* piece_moves(Move* p, int sq, int bit, int code, const Targets& t) {
     switch (code) {
         case PAWN | S:
             return pawn_moves<S, CAPTURES>(p, sq);
         case KNIGHT | S:
+            if (CAPTURES && (reach.knight[bit] & t.enemy) == 0) return p;
             return knight_moves<S, CAPTURES>(p, sq);
         case KING | S:
+            if (CAPTURES && (reach.king[bit] & t.enemy) == 0) return castling_moves<S, true>(p);
             return king_moves<S, CAPTURES>(p, sq);
         case BISHOP | S:
+            if (CAPTURES) return slider_captures<S>(p, sq, bit, code, 0, 4, t);
             return slider_moves<S, CAPTURES>(p, sq, code, bishop_dir, 4);
         case ROOK | S:
+            if (CAPTURES) return slider_captures<S>(p, sq, bit, code, 4, 4, t);
             return slider_moves<S, CAPTURES>(p, sq, code, rook_dir, 4);
         case QUEEN | S:
+            if (CAPTURES) return slider_captures<S>(p, sq, bit, code, 0, 8, t);
             return slider_moves<S, CAPTURES>(p, sq, code, queen_dir, 8);
         default:
             return p;
@@ -210,8 +275,8 @@ struct ScanResult {
     int king_capture;
 };
 
-// Rank by rank from the mover's own back rank, files a to h. The squares come from a table: a
-// counted square had the compiler keep a running copy of every shifted form the records use.
+// Rank by rank from the mover's own back rank, files a to h: index i of the scan is square
+// squares[side][i].
 struct ScanOrder {
     int squares[2][64];
     constexpr ScanOrder() : squares() {
@@ -223,11 +288,104 @@ struct ScanOrder {
 };
 constexpr ScanOrder scan_order{};
 
+// The board as masks, one bit per square (bit sq64): codes with the colour bit set, empty
+// squares, codes outside 0..15, and the pawns of one colour.
+struct BoardBits {
+    uint64_t odd;
+    uint64_t empty;
+    uint64_t outside;
+    uint64_t pawns;
+};
+
+#if defined(__SSE2__)
+inline uint64_t byte_signs(__m128i v, int shift) {
+    return uint64_t(unsigned(_mm_movemask_epi8(v))) << shift;
+}
+
+// Two rows at a time, squeezed to bytes. Saturation keeps every code of 0..15 as it is and
+// leaves every other code outside 0..15, so the range tests are exact; a saturated code may
+// lose its colour bit, but the scan stops on it and the capture generator counts it as a
+// possible enemy all the same.
+template <bool CAPTURES>
+BoardBits board_bits(int pawn) {
+    BoardBits b{0, 0, 0, 0};
+    const __m128i zero = _mm_setzero_si128(), fifteen = _mm_set1_epi8(15);
+    const __m128i pawns = _mm_set1_epi8(int8_t(pawn));
+#pragma GCC unroll 4
+    for (int row = 0; row < 8; row += 2) {
+        const __m128i* squares = reinterpret_cast<const __m128i*>(board + square_of(row, 0));
+        const __m128i upper =
+            _mm_packs_epi32(_mm_loadu_si128(squares), _mm_loadu_si128(squares + 1));
+        const __m128i lower =
+            _mm_packs_epi32(_mm_loadu_si128(squares + 4), _mm_loadu_si128(squares + 5));
+        const __m128i codes = _mm_packs_epi16(upper, lower);
+        const int shift = 8 * row;
+        // The mask bit of a byte is its sign: the colour bit is shifted there, and a negative
+        // code carries it already.
+        b.odd |= byte_signs(_mm_slli_epi16(codes, 7), shift);
+        b.empty |= byte_signs(_mm_cmpeq_epi8(codes, zero), shift);
+        b.outside |= byte_signs(_mm_or_si128(codes, _mm_cmpgt_epi8(codes, fifteen)), shift);
+        if (CAPTURES) b.pawns |= byte_signs(_mm_cmpeq_epi8(codes, pawns), shift);
+    }
+    return b;
+}
+#else
+template <bool CAPTURES>
+BoardBits board_bits(int pawn) {
+    BoardBits b{0, 0, 0, 0};
+    for (int i = 0; i < 64; ++i) {
+        const int code = board[bit_square(i)];
+        b.odd |= uint64_t(code & 1) << i;
+        b.empty |= uint64_t(code == EMPTY) << i;
+        b.outside |= uint64_t(code < 0 || code > 15) << i;
+        b.pawns |= uint64_t(code == pawn) << i;
+    }
+    return b;
+}
+#endif
+
+// Codes of 0..15 with the side's colour bit (not empty): no enemy can stand there.
+template <int S>
+uint64_t own_codes(const BoardBits& b) {
+    return (S == WHITE ? b.odd : ~(b.odd | b.empty)) & ~b.outside;
+}
+
+// The squares the scan stops on: the side's own codes, and the codes outside 0..15, of which
+// those above 15 are reported. Own codes that are no piece, and negative codes, make no moves.
+template <int S>
+uint64_t scan_stops(const BoardBits& b) {
+    return own_codes<S>(b) | b.outside;
+}
+
+template <int S>
+Targets capture_targets(const BoardBits& b) {
+    return {~b.empty, ~(b.empty | own_codes<S>(b))};
+}
+
+// Pawns that give the capture generator nothing: no en-passant square, not on the seventh
+// rank, and no square that may hold an enemy on either capture diagonal.
+template <int S>
+uint64_t idle_pawns(const BoardBits& b, uint64_t enemy) {
+    if (ep_square != 0) return 0;
+    constexpr uint64_t file_a = 0x0101010101010101, file_h = file_a << 7;
+    constexpr uint64_t seventh = S == WHITE ? 0xffff : uint64_t(0xffff) << 48;
+    const uint64_t takers = S == WHITE ? ((enemy << 7) & ~file_h) | ((enemy << 9) & ~file_a)
+                                       : ((enemy >> 7) & ~file_a) | ((enemy >> 9) & ~file_h);
+    return b.pawns & ~seventh & ~takers;
+}
+
 template <int S, bool CAPTURES>
 ScanResult scan(Move* p) {
-    for (const int sq : scan_order.squares[S]) {
+    const BoardBits bits = board_bits<CAPTURES>(PAWN | S);
+    const Targets targets = CAPTURES ? capture_targets<S>(bits) : Targets{0, 0};
+    uint64_t stops = scan_stops<S>(bits);
+    if (CAPTURES) stops &= ~idle_pawns<S>(bits, targets.enemy);
+    // White's scan starts on row 7: reversing the rows puts it in bit order.
+    if (S == WHITE) stops = __builtin_bswap64(stops);
+    for (; stops; stops &= stops - 1) {
+        const int i = std::countr_zero(stops);
+        const int sq = scan_order.squares[S][i];
         const int code = board[sq];
-        if (code == EMPTY) continue;
         if (code > 15) {
             if (CAPTURES)
                 std::printf("error in genc()");
@@ -237,9 +395,9 @@ ScanResult scan(Move* p) {
                 std::printf("error in gen()");
             continue;
         }
-        if ((code & 1) != S) continue;
         Move* first = p;
-        p = piece_moves<S, CAPTURES>(p, sq, code);
+        // White's scan index counts the rows from the other end.
+        p = piece_moves<S, CAPTURES>(p, sq, S == WHITE ? i ^ 56 : i, code, targets);
         if (CAPTURES && p != first && captures_king(first, p)) return {p, 1};
     }
     return {p, 0};

@@ -89,7 +89,7 @@ inline constexpr int king_danger_scale(int material) {
 // and king terms. Rows count from rank 8 (0) to rank 1 (7). The tallies that start at 0 are one
 // small block, so the scan clears them at once; a line or file holds at most eight pieces adding
 // at most 6 each, so bytes hold every table entry.
-struct ScanStart {
+struct alignas(16) ScanStart {
     // Bishop and queen pressure along the lines, by colour. The king's shelter reads one rank
     // past the board edge, so the index runs one line further on each side: file - row + 8 and
     // file + row + 1, with the outer entries always 0.

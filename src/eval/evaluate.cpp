@@ -2,7 +2,9 @@
 // tables, then the piece, pawn and king terms, all from White's point of view.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -92,12 +94,15 @@ void bound_lines(PawnVectors& v, __m128i low_row, __m128i high_row) {
     v.anti_high = _mm_max_epu8(v.anti_high, _mm_and_si128(_mm_slli_si128(high_row, R), high));
 }
 
-// Pawns bound every diagonal for the bishops and queens, but a pawn on its start rank (or
-// behind it) does not bound the lines behind it.
+// Pawns bound every diagonal for the bishops and queens, but a pawn on its start rank does
+// not bound the lines behind it. The back ranks never hold a pawn (the FEN reader refuses
+// them and moves promote them), so they are left out.
 template <int R>
 void bound_row(PawnVectors& v, __m128i black, __m128i white) {
-    const __m128i both = _mm_or_si128(black, white);
-    bound_lines<R>(v, row_alone<R>(R >= 6 ? black : both), row_alone<R>(R <= 1 ? white : both));
+    if constexpr (R > 0 && R < 7) {
+        const __m128i both = _mm_or_si128(black, white);
+        bound_lines<R>(v, row_alone<R>(R == 6 ? black : both), row_alone<R>(R == 1 ? white : both));
+    }
 }
 
 // The piece-square sum, the count and the rearmost pawn per file of colour C's pawns on the
@@ -158,8 +163,17 @@ void store_line(int8_t* line, __m128i x) {
     _mm_store_si128(reinterpret_cast<__m128i*>(line), x);
 }
 
+// A few vector stores clear the tallies; the compiler's block fill starts slowly.
+static_assert(sizeof(ScanStart) % 16 == 0);
+template <size_t... I>
+void clear_tallies(__m128i* tallies, std::index_sequence<I...>) {
+    (_mm_store_si128(tallies + I, _mm_setzero_si128()), ...);
+}
+
 // All eight rows at once, two to a vector, without a branch per square.
 SquareSets scan_squares(EvalScan& s) {
+    clear_tallies(reinterpret_cast<__m128i*>(static_cast<ScanStart*>(&s)),
+                  std::make_index_sequence<sizeof(ScanStart) / 16>());
     const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
     PawnVectors v;
     v.diag_low = _mm_xor_si128(load_line(bound_start.diag_low), all);
@@ -204,6 +218,7 @@ void bound_pawns(EvalScan& s, uint64_t pawns) {
 }
 
 SquareSets scan_squares(EvalScan& s) {
+    static_cast<ScanStart&>(s) = {};
     SquareSets sets{{0, 0}, {0, 0}};
     for (int i = 0; i < 64; ++i) {
         const int code = board[square_of(pawn_row(i), pawn_file(i))];
@@ -224,25 +239,31 @@ SquareSets scan_squares(EvalScan& s) {
 }
 #endif
 
+// The board square of each bit of a square set.
+struct BitSquares {
+    uint8_t v[64];
+    constexpr BitSquares() : v() {
+        for (int i = 0; i < 64; ++i) v[i] = uint8_t(square_of(pawn_row(i), pawn_file(i)));
+    }
+};
+constexpr BitSquares bit_square{};
+
 // The squares of a set in scan order; returns their number.
 int list_pieces(uint8_t* list, uint64_t set) {
-    int length = 0;
-    for (; set; set &= set - 1) {
-        const int i = std::countr_zero(set);
-        list[length++] = uint8_t(square_of(pawn_row(i), pawn_file(i)));
-    }
-    return length;
+    uint8_t* end = list;
+    for (; set; set &= set - 1) *end++ = bit_square.v[unsigned(std::countr_zero(set))];
+    return int(end - list);
 }
 
 }  // namespace
 
 void scan_board(EvalScan& s) {
-    static_cast<ScanStart&>(s) = {};
     const int m_w = piece_material[WHITE], m_b = piece_material[BLACK];
     s.mg = 37 - king_scale((m_w + m_b) / 2);
     s.endgame[WHITE] = king_scale(m_w);
     s.endgame[BLACK] = king_scale(m_b);
     const SquareSets sets = scan_squares(s);
+    assert(((sets.pawns[BLACK] | sets.pawns[WHITE]) & 0xff000000000000ff) == 0);
     s.pawns[BLACK] = sets.pawns[BLACK];
     s.pawns[WHITE] = sets.pawns[WHITE];
     constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
