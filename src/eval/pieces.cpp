@@ -333,8 +333,12 @@ int king_danger(EvalScan& s, int scale) {
                       (diag[i] >> (own_here + int(diag_code == own_pawn))) + weight[i] +
                       2 * int((anti_code == enemy_pawn) | (diag_code == enemy_pawn));
         attack += x > 5 ? 2 * x - 5 : x;
-
-        if (!own_here) {
+    }
+    // The shelter in a pass of its own: fewer values live at once, so fewer of them spill.
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const int sq = left + i;
+        if (board[sq] != own_pawn) {
             if (board[sq - fwd] == own_pawn)
                 shelter += 3;
             else if (board[sq + fwd] == own_pawn)
