@@ -77,6 +77,15 @@ struct Targets {
     uint64_t enemy;
 };
 
+// sq64 of every board square as one load: each quiet move indexes the history by it.
+struct DenseSquares {
+    uint8_t of[192];
+    constexpr DenseSquares() : of() {
+        for (int sq = 0; sq < 192; ++sq) of[sq] = on_board(sq) ? uint8_t(sq64(sq)) : 0;
+    }
+};
+constexpr DenseSquares dense{};
+
 // What the scores of one piece's moves share, read once per piece: the piece-square row, the
 // value of the origin and the history row of the origin.
 template <int S>
@@ -92,12 +101,12 @@ struct PieceScores {
           piece(code),
           pst_row(pst[code]),
           pst_from(pst[code][from_sq]),
-          history_row(history[S][sq64(from_sq)]) {}
+          history_row(history[S][dense.of[from_sq]]) {}
 
     int pst_gain(int to) const { return pst_row[to] - pst_from; }
 
     Move* quiet(Move* p, int to) const {
-        return add(p, QUIET, from, to, piece, history_row[sq64(to)] + pst_gain(to));
+        return add(p, QUIET, from, to, piece, history_row[dense.of[to]] + pst_gain(to));
     }
     Move* capture(Move* p, int to, int victim) const {
         return add(p, CAPTURE, from, to, piece,
@@ -199,21 +208,23 @@ inline int attacked_by_opponent(int sq) {
 }
 
 // The rights imply king and rook on their squares; only emptiness and attacks are tested.
-// The capture generator does not read the in-check flag, so it tests the king's square itself.
+// The capture generator does not read the in-check flag, so it tests the king's square itself,
+// once for both wings: the tests change nothing, so their order is free.
 template <int S, bool CAPTURES>
 Move* castling_moves(Move* p) {
     constexpr int e = S == WHITE ? E1 : E8;
     constexpr int king = KING | S;
     constexpr int king_right = S == WHITE ? 4 : 1, queen_right = S == WHITE ? 8 : 2;
-    if (castle == 0) return p;
+    if ((castle & (king_right | queen_right)) == 0) return p;
     if (!CAPTURES && (undo_top->node_flags & IN_CHECK)) return p;
-    if ((castle & king_right) && board[e + 1] == EMPTY && board[e + 2] == EMPTY &&
-        (!CAPTURES || !attacked_by_opponent<S>(e)) && !attacked_by_opponent<S>(e + 1) &&
-        !attacked_by_opponent<S>(e + 2))
+    const bool king_wing = (castle & king_right) && board[e + 1] == EMPTY && board[e + 2] == EMPTY;
+    const bool queen_wing = (castle & queen_right) && board[e - 1] == EMPTY &&
+                            board[e - 2] == EMPTY && board[e - 3] == EMPTY;
+    if (!king_wing && !queen_wing) return p;
+    if (CAPTURES && attacked_by_opponent<S>(e)) return p;
+    if (king_wing && !attacked_by_opponent<S>(e + 1) && !attacked_by_opponent<S>(e + 2))
         p = add(p, CASTLE_K, e, e + 2, king, CASTLE_K_SCORE);
-    if ((castle & queen_right) && board[e - 1] == EMPTY && board[e - 2] == EMPTY &&
-        board[e - 3] == EMPTY && !attacked_by_opponent<S>(e - 2) &&
-        !attacked_by_opponent<S>(e - 1) && (!CAPTURES || !attacked_by_opponent<S>(e)))
+    if (queen_wing && !attacked_by_opponent<S>(e - 2) && !attacked_by_opponent<S>(e - 1))
         p = add(p, CASTLE_Q, e, e - 2, king, CASTLE_Q_SCORE);
     return p;
 }

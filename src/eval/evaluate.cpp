@@ -99,10 +99,9 @@ void bound_lines(PawnVectors& v, __m128i low_row, __m128i high_row) {
 // them and moves promote them), so they are left out.
 template <int R>
 void bound_row(PawnVectors& v, __m128i black, __m128i white) {
-    if constexpr (R > 0 && R < 7) {
-        const __m128i both = _mm_or_si128(black, white);
-        bound_lines<R>(v, row_alone<R>(R == 6 ? black : both), row_alone<R>(R == 1 ? white : both));
-    }
+    static_assert(R > 0 && R < 7);
+    const __m128i both = _mm_or_si128(black, white);
+    bound_lines<R>(v, row_alone<R>(R == 6 ? black : both), row_alone<R>(R == 1 ? white : both));
 }
 
 // The piece-square sum, the count and the rearmost pawn per file of colour C's pawns on the
@@ -123,8 +122,13 @@ void tally_pawns(PawnVectors& v, __m128i pawns, int first_row) {
     v.rear[C] = _mm_max_epu8(v.rear[C], _mm_and_si128(pawns, rows_to_go));
 }
 
+// The pawns of each pair of rows, 0xff where one stands.
+struct PawnMasks {
+    __m128i black[4], white[4];
+};
+
 template <int K>
-void scan_pair(SquareSets& sets, PawnVectors& v) {
+void scan_pair(SquareSets& sets, PawnVectors& v, PawnMasks& masks) {
     const __m128i squares = row_pair<K>();
     const __m128i black = _mm_cmpeq_epi8(squares, _mm_set1_epi8(BLACK_PAWN));
     const __m128i white = _mm_cmpeq_epi8(squares, _mm_set1_epi8(WHITE_PAWN));
@@ -137,8 +141,8 @@ void scan_pair(SquareSets& sets, PawnVectors& v) {
     sets.pieces[BLACK] |= uint64_t(pieces & ~whites) << shift;
     sets.pieces[WHITE] |= uint64_t(pieces & whites) << shift;
 
-    bound_row<2 * K>(v, black, white);
-    bound_row<2 * K + 1>(v, black, white);
+    masks.black[K] = black;
+    masks.white[K] = white;
     tally_pawns<BLACK>(v, black, 2 * K);
     tally_pawns<WHITE>(v, white, 2 * K);
 }
@@ -176,16 +180,25 @@ SquareSets scan_squares(EvalScan& s) {
                   std::make_index_sequence<sizeof(ScanStart) / 16>());
     const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
     PawnVectors v;
+    for (int c = 0; c < 2; ++c) v.rear[c] = v.pst_sum[c] = v.count[c] = _mm_setzero_si128();
+    SquareSets sets{{0, 0}, {0, 0}};
+    PawnMasks m;
+    scan_pair<0>(sets, v, m);
+    scan_pair<1>(sets, v, m);
+    scan_pair<2>(sets, v, m);
+    scan_pair<3>(sets, v, m);
+
+    // The bounds after the other tallies, so fewer vectors are live at once.
     v.diag_low = _mm_xor_si128(load_line(bound_start.diag_low), all);
     v.anti_low = _mm_xor_si128(load_line(bound_start.anti_low), all);
     v.diag_high = _mm_add_epi8(load_line(bound_start.diag_high), ones);
     v.anti_high = _mm_add_epi8(load_line(bound_start.anti_high), ones);
-    for (int c = 0; c < 2; ++c) v.rear[c] = v.pst_sum[c] = v.count[c] = _mm_setzero_si128();
-    SquareSets sets{{0, 0}, {0, 0}};
-    scan_pair<0>(sets, v);
-    scan_pair<1>(sets, v);
-    scan_pair<2>(sets, v);
-    scan_pair<3>(sets, v);
+    bound_row<1>(v, m.black[0], m.white[0]);
+    bound_row<2>(v, m.black[1], m.white[1]);
+    bound_row<3>(v, m.black[1], m.white[1]);
+    bound_row<4>(v, m.black[2], m.white[2]);
+    bound_row<5>(v, m.black[2], m.white[2]);
+    bound_row<6>(v, m.black[3], m.white[3]);
 
     store_line(s.diag_low, _mm_xor_si128(v.diag_low, all));
     store_line(s.anti_low, _mm_xor_si128(v.anti_low, all));
