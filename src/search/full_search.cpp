@@ -76,7 +76,8 @@ namespace {
 // up with the enemy king.
 int move_gives_check(const Move& m) {
     int king = king_square[side];
-    int near = aligned[king - m.from] || aligned[king - m.to];
+    // Both squares always index the table, so both are read, without a branch between them.
+    int near = aligned[king - m.from] | aligned[king - m.to];
     if (m.type == CASTLE_K) near |= aligned[king - (m.to - 1)];
     if (m.type == CASTLE_Q) near |= aligned[king - (m.to + 1)];
     if (m.type == EN_PASSANT) near |= aligned[king - (m.to + (side == BLACK ? 16 : -16))];
