@@ -210,17 +210,21 @@ void refresh_root();
 // From-scratch check of the incremental state (key, counts, material, king squares).
 int position_is_consistent();
 
-// Memory of the big probe tables (transposition table, evaluation cache): zero-filled, and
-// laid on huge pages where the system allows, since their probes land anywhere and would miss
-// the address cache on nearly every one.
+// Memory of the big probe tables (transposition table, evaluation cache): fresh zero pages from
+// the system, laid on huge pages where it allows, since probes land anywhere and would miss the
+// address cache on nearly every one. Untouched pages cost nothing until first written.
 struct TableFree {
+    size_t bytes = 0;  // the length of the mapping
     void operator()(void* p) const noexcept;
 };
 template <class T>
 using TableMemory = std::unique_ptr<T[], TableFree>;
-void* alloc_table_bytes(size_t bytes);  // nullptr when the memory cannot be had
+// nullptr when the memory cannot be had; sets mapped to the length to release.
+void* map_table(size_t bytes, size_t& mapped);
 template <class T>
 TableMemory<T> alloc_table(size_t count) {
     if (count > SIZE_MAX / sizeof(T)) return nullptr;
-    return TableMemory<T>(static_cast<T*>(alloc_table_bytes(count * sizeof(T))));
+    size_t mapped = 0;
+    void* p = map_table(count * sizeof(T), mapped);
+    return TableMemory<T>(static_cast<T*>(p), TableFree{mapped});
 }

@@ -1,33 +1,42 @@
 // Memory of the big probe tables.
 #include <sys/mman.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 
 #include "board/board.h"
 
 namespace {
 
+constexpr size_t PAGE = 4096;
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
-constexpr size_t LINE = 64;
+
+constexpr uintptr_t round_up(uintptr_t n, size_t align) {
+    return (n + align - 1) / align * align;
+}
 
 }  // namespace
 
 void TableFree::operator()(void* p) const noexcept {
-    std::free(p);
+    if (p) munmap(p, bytes);
 }
 
-void* alloc_table_bytes(size_t bytes) {
-    // A table of a huge page or more starts on one and fills whole ones; the advice is only a
-    // hint, so a system without huge pages still gets plain memory.
-    const size_t align = bytes >= HUGE_PAGE ? HUGE_PAGE : LINE;
-    if (bytes == 0 || bytes > SIZE_MAX - align) return nullptr;
-    const size_t rounded = (bytes + align - 1) / align * align;
-    void* p = std::aligned_alloc(align, rounded);
-    if (!p) return nullptr;
+void* map_table(size_t bytes, size_t& mapped) {
+    // A table of a huge page or more starts on one and fills whole ones: map a huge page more
+    // and trim both ends. The advice is only a hint; without huge pages the memory is plain.
+    const size_t align = bytes >= HUGE_PAGE ? HUGE_PAGE : PAGE;
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * align) return nullptr;
+    const size_t length = round_up(bytes, align);
+    const size_t span = length + (align == HUGE_PAGE ? HUGE_PAGE : 0);
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = round_up(first, align);
+    const size_t head = start - first, tail = span - head - length;
+    if (head) munmap(raw, head);
+    if (tail) munmap(reinterpret_cast<void*>(start + length), tail);
 #if defined(MADV_HUGEPAGE)
-    if (align == HUGE_PAGE) madvise(p, rounded, MADV_HUGEPAGE);
+    if (align == HUGE_PAGE) madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
 #endif
-    std::memset(p, 0, rounded);
-    return p;
+    mapped = length;
+    return reinterpret_cast<void*>(start);
 }
