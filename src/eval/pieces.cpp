@@ -77,17 +77,19 @@ constexpr SquareView square_view(int sq) {
             trap_on(bishop_traps, frame<C>(sq))};
 }
 
-struct SquareViews {
-    SquareView v[2][192];
-    constexpr SquareViews() : v() {
+// A table of both colours' views of every board square, built at compile time.
+template <class View, View (*black_view)(int), View (*white_view)(int)>
+struct ColourViews {
+    View v[2][192];
+    constexpr ColourViews() : v() {
         for (int sq = A8; sq <= H1; ++sq)
             if (on_board(sq)) {
-                v[BLACK][sq] = square_view<BLACK>(sq);
-                v[WHITE][sq] = square_view<WHITE>(sq);
+                v[BLACK][sq] = black_view(sq);
+                v[WHITE][sq] = white_view(sq);
             }
     }
 };
-constexpr SquareViews square_views{};
+constexpr ColourViews<SquareView, square_view<BLACK>, square_view<WHITE>> square_views{};
 
 template <int C>
 int trap_loss(const TrapPattern& p) {
@@ -282,17 +284,7 @@ constexpr ShelterView shelter_view(int sq) {
     return {uint8_t(left), int8_t(start), int8_t(f), int8_t(f + r + 1), int8_t(f - r + 8)};
 }
 
-struct ShelterViews {
-    ShelterView v[2][192];
-    constexpr ShelterViews() : v() {
-        for (int sq = A8; sq <= H1; ++sq)
-            if (on_board(sq)) {
-                v[BLACK][sq] = shelter_view<BLACK>(sq);
-                v[WHITE][sq] = shelter_view<WHITE>(sq);
-            }
-    }
-};
-constexpr ShelterViews shelter_views{};
+constexpr ColourViews<ShelterView, shelter_view<BLACK>, shelter_view<WHITE>> shelter_views{};
 
 // value / UNIT for the small non-negative sums of king safety, by a multiply and a shift: the
 // rounding error of the reciprocal stays below 2^5, so the quotient is exact below 2^27.
