@@ -11,6 +11,14 @@
 
 namespace {
 
+// A broken text as one line of the protocol: line breaks (and the other given character)
+// become blanks.
+std::string one_line(std::string text, char also = '\n') {
+    for (char& c : text)
+        if (c == '\n' || c == also) c = ' ';
+    return text;
+}
+
 struct BrokenText {
     const char* name;
     std::string text;
@@ -72,9 +80,7 @@ std::string broken_epd_file() {
     const std::vector<BrokenText> rows = broken_fens();
     // Every second row is enough here: each line costs a setup, a flip or a search.
     for (size_t i = 0; i < rows.size(); i += 2) {
-        std::string line = rows[i].text;
-        for (char& c : line)
-            if (c == '\n' || c == '\0') c = ' ';
+        const std::string line = one_line(rows[i].text, '\0');
         text += line + "\n";
     }
     text += std::string(1000, '8') + "\n";
@@ -91,9 +97,7 @@ TEST(TortureFiles, BrokenFenInSetboard) {
     engine.send("xboard");
     for (const BrokenText& row : broken_fens()) {
         SCOPED_TRACE(row.name);
-        std::string text = row.text;
-        for (char& c : text)
-            if (c == '\n') c = ' ';
+        const std::string text = one_line(row.text);
         ASSERT_TRUE(engine.send("setboard " + std::string(KIWIPETE)));
         ASSERT_TRUE(engine.send("setboard " + text)) << "engine gone";
         ASSERT_TRUE(engine_answers_ping(engine)) << transcript_tail(engine);
@@ -110,9 +114,7 @@ TEST(TortureFiles, SearchAfterBrokenFen) {
     engine.send("sd 3");
     for (const BrokenText& row : broken_fens()) {
         SCOPED_TRACE(row.name);
-        std::string text = row.text;
-        for (char& c : text)
-            if (c == '\n') c = ' ';
+        const std::string text = one_line(row.text);
         engine.send("force");
         engine.send("setboard " + std::string(START_POSITION));
         engine.send("setboard " + text);

@@ -77,6 +77,14 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The input closes while the engine works: it must end at once and cleanly.
+void expect_clean_exit_when_input_closes(EngineProcess& engine) {
+    sleep_ms(300);
+    engine.close_stdin();
+    engine.read_rest(REPLY_MS);
+    EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
+}
+
 }  // namespace
 
 TEST(TortureGame, LongForceModeGameThenGo) {
@@ -143,10 +151,7 @@ TEST(TortureGame, EndOfInputDuringSearch) {
     engine.send("xboard");
     engine.send("st 30");
     engine.send("go");
-    sleep_ms(300);
-    engine.close_stdin();
-    engine.read_rest(REPLY_MS);
-    EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
+    expect_clean_exit_when_input_closes(engine);
 }
 
 TEST(TortureGame, ClosedPipeWhilePondering) {
@@ -158,10 +163,7 @@ TEST(TortureGame, ClosedPipeWhilePondering) {
     engine.send("new");
     engine.send("e2e4");
     ASSERT_NE(engine.expect_line_starting("move ", REPLY_MS), "") << transcript_tail(engine);
-    sleep_ms(300);
-    engine.close_stdin();
-    engine.read_rest(REPLY_MS);
-    EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
+    expect_clean_exit_when_input_closes(engine);
 }
 
 TEST(TortureGame, ClosedPipeWhileAnalysing) {
@@ -169,10 +171,7 @@ TEST(TortureGame, ClosedPipeWhileAnalysing) {
     EngineProcess engine(dir.run());
     engine.send("xboard");
     engine.send("analyze");
-    sleep_ms(300);
-    engine.close_stdin();
-    engine.read_rest(REPLY_MS);
-    EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
+    expect_clean_exit_when_input_closes(engine);
 }
 
 // "black" in a position where White is in check would hand Black a king capture: it is refused.
