@@ -126,10 +126,17 @@ TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
     }
 }
 
-std::string read_all(FILE* f) {
+// A depth-2 search with the given log pointed at a scratch file; returns what it wrote there.
+std::string logged_by_think(FILE*& log) {
+    log = std::tmpfile();
+    testing::internal::CaptureStdout();
+    think(LONG_BUDGET_MS, 0, 2);
+    testing::internal::GetCapturedStdout();
     std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::rewind(log);
+    for (int c; (c = std::fgetc(log)) != EOF;) text += char(c);
+    std::fclose(log);
+    log = nullptr;
     return text;
 }
 
@@ -145,13 +152,7 @@ void play_game_moves(std::initializer_list<const char*> moves) {
 
 TEST_F(Think, LogLineWithoutIterationShowsTheStartCounters) {
     engine_init("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
-    debug_log = std::tmpfile();
-    testing::internal::CaptureStdout();
-    think(LONG_BUDGET_MS, 0, 2);
-    testing::internal::GetCapturedStdout();
-    std::string line = read_all(debug_log);
-    std::fclose(debug_log);
-    debug_log = nullptr;
+    const std::string line = logged_by_think(debug_log);
     EXPECT_EQ(
         line,
         "600000      0 15  2  1  1     0 100     0 100  2.0 "
@@ -167,13 +168,7 @@ TEST_F(Think, FallingTrendLogsThePositionBeforeTheOpponentsMove) {
     uint32_t lo = hash_lo;
     // The last score rose by 200: the trend of an unchanged score is then -50.
     score_history[1] = score_history[2] = score_history[3] = -200;
-    blunder_log = std::tmpfile();
-    testing::internal::CaptureStdout();
-    think(LONG_BUDGET_MS, 0, 2);
-    testing::internal::GetCapturedStdout();
-    std::string line = read_all(blunder_log);
-    std::fclose(blunder_log);
-    blunder_log = nullptr;
+    const std::string line = logged_by_think(blunder_log);
     EXPECT_EQ(line, "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 00\n");
     EXPECT_EQ(hash_lo, lo);
     EXPECT_EQ(plies_played(), 4);
