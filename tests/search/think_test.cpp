@@ -1,9 +1,7 @@
 // Iterative deepening at the root: when it stops, what it leaves in the principal variation,
 // and what it prints.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -19,12 +17,7 @@ constexpr int LONG_BUDGET_MS = 600000;
 class Think : public testing::Test {
 protected:
     void SetUp() override {
-        // Keep the input poll quiet: an empty pipe that stays open never reports input.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        dup2(fds[0], 0);
-        console_mode = 0;
-        std::fill(std::begin(score_history), std::end(score_history), 0);
+        ASSERT_TRUE(quiet_search_start());
     }
 };
 

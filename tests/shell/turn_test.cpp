@@ -1,8 +1,6 @@
 // The engine's turn: its offers and refusals, seen from the lines it prints.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 #include "search/search.h"
@@ -26,11 +24,7 @@ int count_of(const std::string& text, const std::string& word) {
 class EngineTurn : public testing::Test {
 protected:
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        dup2(fds[0], 0);
-        console_mode = 0;
-        std::fill(std::begin(score_history), std::end(score_history), 0);
+        ASSERT_TRUE(quiet_search_start());
         draw_offers = 0;
         // Depth limit 2 runs no iteration, so every score equals the last: the steadiest game.
         max_depth = 2;
