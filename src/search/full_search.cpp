@@ -152,15 +152,7 @@ int null_move_allowed(const NodeState& n, int permitted, int in_check) {
 // Passes the move and searches the reply with a null window around beta.
 int null_move_score(int depth, int beta) {
     list_start[ply + 1] = list_start[ply];
-    npush();
-    ++ply;
-    side ^= 1;
-    undo_top->node_flags &= ~IN_CHECK;
-    // One complement removes the en-passant key and passes the move.
-    hash_lo ^= ~zobrist[8][ep_square][0];
-    hash_hi ^= ~zobrist[8][ep_square][1];
-    ep_square = 0;
-    fifty = 0;
+    make_null_move();
     int s;
     if (depth > NULL_MOVE_MIN_DEPTH) {
         s = -full_search(depth - 1 - NULL_MOVE_REDUCTION, -beta, -beta + 1, CUT_NODE, 0);
@@ -169,9 +161,7 @@ int null_move_score(int depth, int beta) {
         s = -squies(-beta, -beta + 1);
         if (s >= beta) s = -full_search(1, -beta, -beta + 1, ALL_NODE, 0);
     }
-    --ply;
-    side ^= 1;
-    npop();
+    unmake_null_move();
     return s;
 }
 

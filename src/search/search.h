@@ -64,6 +64,24 @@ void store(int bound, int depth, int score, uint32_t move, uint32_t flags);
 void freshen(HashEntry* e);
 void clearhash();
 
+// The null move as the search makes it: npush, then the turn passes with no en-passant square
+// (one complement removes its key term and passes the move) and a fresh fifty-move count.
+inline void make_null_move() {
+    npush();
+    ++ply;
+    side ^= 1;
+    undo_top->node_flags &= ~IN_CHECK;
+    hash_lo ^= ~zobrist[8][ep_square][0];
+    hash_hi ^= ~zobrist[8][ep_square][1];
+    ep_square = 0;
+    fifty = 0;
+}
+inline void unmake_null_move() {
+    --ply;
+    side ^= 1;
+    npop();
+}
+
 // Result of a probe at a node. A hit also merges the entry's flag byte into the node's flags.
 struct ProbeResult {
     int cutoff;          // 1: the node returns score

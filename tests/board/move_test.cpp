@@ -201,20 +201,10 @@ TEST(NullMove, PushAndPopRestoreTheKey) {
         ASSERT_EQ(setup(fen), 1);
         fifty = 9;
         const PositionSnapshot before = PositionSnapshot::take();
-        npush();
-        // The caller's half of the pass.
-        ++ply;
-        side ^= 1;
-        undo_top->node_flags &= ~IN_CHECK;
-        hash_lo ^= ~zobrist[8][ep_square][0];
-        hash_hi ^= ~zobrist[8][ep_square][1];
-        ep_square = 0;
-        fifty = 0;
+        make_null_move();
         EXPECT_EQ(current_key(), makehashkey());
         EXPECT_EQ(undo_top[-1].move, 0u);
-        --ply;
-        side ^= 1;
-        npop();
+        unmake_null_move();
         expect_same_position(before, PositionSnapshot::take());
     }
 }
