@@ -39,28 +39,17 @@ extern int64_t ecache_entries;
 int resize_eval_cache(int mb);
 int64_t ecache_entries_for_mb(int mb);
 void clear_eval_cache();
-// A slot is chosen by the low key half with the side to move folded out again, so a move's
-// child has the index key of its parent XOR the low half of the move's key change.
-inline uint32_t eval_index_key() {
-    const uint32_t turn = side == WHITE ? 0 : ~0u;
-    return hash_lo ^ turn;
-}
-inline EvalCacheEntry* eval_slot_for(uint32_t index_key) {
-    return &eval_cache[int64_t(index_key & uint64_t(ecache_entries - 1))];
-}
-// The slot of the current placement and side to move; the cache must be sized.
+// The slot of the current placement and side to move: the low key half with the side to move
+// folded out again. The cache must be sized.
 inline EvalCacheEntry* eval_cache_entry() {
-    return eval_slot_for(eval_index_key());
+    const uint32_t turn = side == WHITE ? 0 : ~0u;
+    return &eval_cache[int64_t((hash_lo ^ turn) & uint64_t(ecache_entries - 1))];
 }
-// Starts loading a slot well before it is read; a wrong index key only wastes the hint.
-// Forced inline: a separate copy of a prefetch alone counts as free of effects to the
-// compiler, and its calls are dropped.
-[[gnu::always_inline]] inline void prefetch_eval_slot(uint32_t index_key) {
-    if (ecache_entries) __builtin_prefetch(eval_slot_for(index_key));
-}
-// Starts loading the slot of a position just reached.
+// Starts loading the slot of a position just reached, well before it is read. Forced inline:
+// a separate copy of a prefetch alone counts as free of effects to the compiler, and its calls
+// are dropped.
 [[gnu::always_inline]] inline void prefetch_eval_entry() {
-    prefetch_eval_slot(eval_index_key());
+    if (ecache_entries) __builtin_prefetch(eval_cache_entry());
 }
 
 // [0] black, [1] white.
