@@ -39,7 +39,7 @@ static_assert(ray_step[16] == -16 && ray_step[-17] == 17 && ray_step[1] == -1 &&
 int poll_says_stop() {
     if (nodes <= next_poll) return 0;
     next_poll = nodes + POLL_INTERVAL_NODES;
-    if (_tick() > time_limit || Bioskey() != 0) abort_flag = 1;
+    if (_tick() > time_limit || (Bioskey() != 0 && input_stops_search())) abort_flag = 1;
     return abort_flag;
 }
 

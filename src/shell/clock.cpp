@@ -52,7 +52,37 @@ bool fill_input() {
     }
 }
 
+// Takes what has arrived without blocking; false when nothing more can come.
+bool fill_if_ready() {
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return true;
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return true;
+    if (input_head >= COMPACT_AT) {
+        input_buffer.erase(0, input_head);
+        input_head = 0;
+    }
+    char chunk[READ_CHUNK];
+    ssize_t n = read(0, chunk, sizeof chunk);
+    if (n > 0) input_buffer.append(chunk, size_t(n));
+    return n > 0 || (n < 0 && errno == EINTR);
+}
+
 }  // namespace
+
+SearchLineHandler search_line_handler = nullptr;
+
+int input_stops_search() {
+    if (!search_line_handler) return 1;
+    bool open = fill_if_ready();
+    for (;;) {
+        size_t end = input_buffer.find('\n', input_head);
+        // A line still arriving waits for its break; a closed input stops the search.
+        if (end == std::string::npos) return open ? 0 : 1;
+        std::string line(input_buffer, input_head, end - input_head);
+        if (!search_line_handler(line)) return 1;
+        input_head = end + 1;
+    }
+}
 
 int64_t _tick() {
     return monotonic_ms() - program_start_ms;

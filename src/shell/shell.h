@@ -51,6 +51,14 @@ int64_t _tick();
 int Bioskey();
 // Reads one line (without the line break) from standard input; false at end of input.
 bool read_line(std::string& out);
+// What the protocol does with a line that arrives while a search runs: 1 when it carried the
+// line out and the search goes on, 0 when the search must stop (the line then stays unread for
+// the command loop). nullptr: every line stops the search.
+using SearchLineHandler = int (*)(const std::string& line);
+extern SearchLineHandler search_line_handler;
+// Called by the search's poll when input is waiting; 1 when the search must stop. Takes whole
+// lines the handler answers without stopping; never blocks.
+int input_stops_search();
 // Reads one character when standard input is a terminal (the console pause); else nothing.
 void console_pause();
 
