@@ -203,6 +203,11 @@ void domove(const Move* m);
 void unmove();
 void npush();
 void npop();
+// Passes the move to side s (nothing when s is to move), as a front end's side switch does.
+void give_move_to(int s);
+// Makes a taken-back move again as its own colour: a side switch may have come between two
+// recorded moves, so their colours need not alternate.
+void redo_move(uint32_t word);
 
 // Sets the IN_CHECK bit of the current node and generates its list: after every game move.
 void refresh_root();

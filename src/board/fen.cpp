@@ -34,18 +34,21 @@ struct Reader {
     EpField ep = EP_NONE;
 
     const char* placement(char ch) {
+        // A '/' after the eighth rank is harmless; only a square named past it would be off
+        // the board.
         if (ch == '/') {
-            if (++row > 7) return PLACEMENT_ERROR;
+            if (++row > 8) return PLACEMENT_ERROR;
             file = 0;
             return nullptr;
         }
         if (ch >= '1' && ch <= '8') {
             file += ch - '0';
-            return file > 8 ? PLACEMENT_ERROR : nullptr;
+            return file > 8 || row > 7 ? PLACEMENT_ERROR : nullptr;
         }
         const char* letter = std::strchr(fen_letters + 2, ch);
         const int code = letter ? int(letter - fen_letters) : 0;
-        if (code == 0 || code == BORDER || code == 9 || file > 7) return PLACEMENT_ERROR;
+        if (code == 0 || code == BORDER || code == 9 || file > 7 || row > 7)
+            return PLACEMENT_ERROR;
         const int sq = square_of(row, file++);
         c.squares[sq64(sq)] = code;
         ++c.piece_count[code];

@@ -151,11 +151,16 @@ void domove(const Move* m) {
     ++ply;
 }
 
+// The mover is the colour of the recorded piece, not the side after the move: a front end's
+// side switch may have passed the move since.
 void unmove() {
     --ply;
-    const int mover = side ^ 1, opp = mover ^ 1;
-    side = mover;
+    const int side_after = side;
     const UndoRecord& u = *--undo_top;
+    const uint32_t w = u.move;
+    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
+    const int mover = piece & 1, opp = mover ^ 1;
+    side = mover;
     hash_lo = u.key_lo;
     hash_hi = u.key_hi;
     fifty = u.fifty;
@@ -163,8 +168,6 @@ void unmove() {
     ep_square = old_ep;
     castle = u.castle;
 
-    const uint32_t w = u.move;
-    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
     const int cap = u.captured;
     switch (type) {
         case CAPTURE:
@@ -209,6 +212,8 @@ void unmove() {
             king_square[mover] = from;
             break;
         default:
+            // An unknown type carries no trustworthy piece; the side passes back as it came.
+            side = side_after ^ 1;
             report_bad_move("unmove", w);
             break;
     }
@@ -231,4 +236,20 @@ void npop() {
     hash_hi = u.key_hi;
     fifty = u.fifty;
     ep_square = u.ep_square;
+}
+
+void give_move_to(int s) {
+    if (side == s) return;
+    // The double push that set the en-passant square was not answered: the capture is gone.
+    const uint64_t ep_key = zkey(8, ep_square);
+    ep_square = 0;
+    side = s;
+    hash_lo = ~(hash_lo ^ uint32_t(ep_key));
+    hash_hi = ~(hash_hi ^ uint32_t(ep_key >> 32));
+}
+
+void redo_move(uint32_t word) {
+    give_move_to(word_piece(word) & 1);
+    const Move m = word_move(word);
+    domove(&m);
 }

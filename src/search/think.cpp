@@ -285,10 +285,7 @@ void log_blunder(int score) {
     buildepd(epd);
     std::fprintf(blunder_log, "%02d %02d %02d %s\n", piece_material[WHITE] + piece_material[BLACK],
                  piece_count[WHITE_PAWN] + piece_count[BLACK_PAWN], iteration_depth, epd);
-    for (int i = 0; i < 2; ++i) {
-        Move m = word_move(undo_top->move);
-        domove(&m);
-    }
+    for (int i = 0; i < 2; ++i) redo_move(undo_top->move);
 }
 
 void print_console_stats(const RootState& st) {

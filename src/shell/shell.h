@@ -20,6 +20,9 @@ void shutdown_engine();
 // Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.
 inline constexpr int MIN_TABLE_MB = 1, MAX_TABLE_MB = 1024;
 int size_table(int mb, int (*resize)(int), const char* what);
+// The seed of the random generator from a wall clock in nanoseconds and the process id, so that
+// engines started together draw different book lines.
+unsigned random_seed(int64_t clock_ns, int pid);
 
 // Game state of the command loop.
 inline constexpr int NO_SIDE = 2;

@@ -1,8 +1,8 @@
 // Program start and end: settings.ini, the two hash tables, the start-up tables, the log files
 // and the instance header. Owns the log streams.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include <unistd.h>
@@ -78,6 +78,17 @@ int size_table(int mb, int (*resize)(int), const char* what) {
     return 1;
 }
 
+// The splitmix64 finaliser: every input bit moves about half the output bits, so clocks a
+// nanosecond apart or pids one apart give unrelated seeds.
+unsigned random_seed(int64_t clock_ns, int pid) {
+    uint64_t x = uint64_t(clock_ns) ^ uint64_t(uint32_t(pid)) << 32;
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return unsigned(x ^ (x >> 32));
+}
+
 int startup(int argc, char** argv) {
     // Before the file is read the sizes hold the tables' load-time entry counts, never in range.
     int hash_mb = int(hash_entries);
@@ -87,7 +98,9 @@ int startup(int argc, char** argv) {
         !size_table(ecache_mb, resize_eval_cache, "evaluation cache"))
         return failed_startup();
 
-    std::srand(unsigned(std::time(nullptr)));
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::srand(random_seed(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                           int(getpid())));
     init_zobrist();
     init_delta_table();
     init_pst();

@@ -112,11 +112,7 @@ void pass_move_to(int new_side, const Command& c) {
         reply_error("illegal position", c.word);
         return;
     }
-    if (side != new_side) {
-        hash_lo = ~hash_lo;
-        hash_hi = ~hash_hi;
-    }
-    side = new_side;
+    give_move_to(new_side);
     new_root();
     computer_side = new_side ^ 1;
 }
@@ -299,11 +295,12 @@ int cmd_setboard(const Command& c) {
         reply_error("illegal position", fen);
         return 1;
     }
-    // The half-move clock is the fifth field; setup has already cleared it.
+    // The half-move clock is the fifth field; setup has already cleared it. No game is longer
+    // than MAX_GAME_PLIES, so a larger clock draws the same and could only overflow as it counts.
     const char* p = fen.c_str();
     for (int field = 0; field < 4; ++field) next_word(p);
     int n;
-    if (next_int(p, n) && n >= 0) fifty = n;
+    if (next_int(p, n) && n >= 0) fifty = std::min(n, MAX_GAME_PLIES);
     black_first = side == BLACK;
     return 1;
 }
@@ -336,8 +333,8 @@ int cmd_perft(const Command& c) {
         return 1;
     }
     int64_t start = _tick();
-    int count = perft(depth);
-    std::printf("%d %d\n", count, int(_tick() - start));
+    int64_t count = perft(depth);
+    std::printf("%lld %d\n", (long long)count, int(_tick() - start));
     return 1;
 }
 

@@ -7,10 +7,10 @@ namespace {
 
 // The moves of one interior node. Apart from perft itself, so that a leaf call only counts
 // itself and returns, without saving the registers the move loop needs.
-[[gnu::noinline]] int perft_moves(int depth) {
+[[gnu::noinline]] int64_t perft_moves(int depth) {
     undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(inCheck(side));
     gen();
-    int sum = 0;
+    int64_t sum = 0;
     const Move* end = list_start[ply + 1];
     for (const Move* m = list_start[ply]; m != end; ++m) {
         const Move move = word_move(move_word(*m));
@@ -25,7 +25,7 @@ namespace {
 
 }  // namespace
 
-int perft(int depth) {
+int64_t perft(int depth) {
     ++nodes;
     if (depth <= 0) return 1;
     return perft_moves(depth);

@@ -70,7 +70,8 @@ void report(const char* path, std::time_t start, const SuiteTotals& t) {
     const float selective = average(t.selective_sum, t.count);
     const float quiescence = average(t.quiescence_sum, t.count);
     const float branching = average(t.ebf_sum, t.count);
-    std::fprintf(debug_log, "%s %s", path, std::ctime(&start));
+    // ctime's text ends with its own line break; the format adds the second.
+    std::fprintf(debug_log, "%s %s\n", path, std::ctime(&start));
     std::fprintf(debug_log, "Total tree size = %ldK ", t.node_total / 1024);
     if (t.second_total != 0)
         std::fprintf(debug_log, "KNPS = %ld ", t.node_total / t.second_total / 1024);

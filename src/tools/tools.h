@@ -3,7 +3,8 @@
 
 #include "board/board.h"
 
-int perft(int depth);
+// 64-bit: the start position passes 2^31 leaves at depth 7.
+int64_t perft(int depth);
 void flip_board();
 void test();
 void runsuite(const char* name, int time_ms, int depth);
