@@ -6,6 +6,7 @@
 
 #include "board/board_helpers.h"
 #include "test_support.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -229,4 +230,70 @@ TEST(Make, UnknownMoveTypeIsReported) {
     EXPECT_EQ(hash_lo, lo);
     EXPECT_EQ(ply, 1);
     EXPECT_EQ(plies_played(), 0);
+}
+
+namespace {
+
+// Makes a legal move of the side to move, picked by the walk's number, and returns its word;
+// 0 when there is none.
+uint32_t play_picked_move(uint32_t& walk) {
+    refresh_root();
+    const int moves = list_size();
+    for (int tried = 0; tried < moves; ++tried) {
+        walk = walk * 1103515245u + 12345u;
+        const Move m = first_move()[(walk >> 16) % uint32_t(moves)];
+        const int mover = side;
+        domove(&m);
+        if (!attacked(mover, king_square[mover])) return move_word(m);
+        unmove();
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A front end may switch sides between any two moves. Walk games that switch after every move
+// (whenever the side to move is not in check), then take everything back, and replay it.
+TEST(Make, SideSwitchAfterEveryMoveTakesBackAndReplays) {
+    constexpr int GAME_PLIES = 80;
+    for (const char* fen : {START_FEN, KIWIPETE, "4k3/8/8/2PpP3/8/8/8/4K3 w - d6",
+                            "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq -"}) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(fen) + " walk " + std::to_string(seed));
+            engine_init(fen);
+            const PositionSnapshot start = PositionSnapshot::take();
+            const int64_t start_moves = perft(1);
+            uint32_t walk = seed;
+            std::vector<uint32_t> played;
+            PositionSnapshot last_move{};
+            for (int i = 0; i < GAME_PLIES; ++i) {
+                const uint32_t w = play_picked_move(walk);
+                if (w == 0) break;
+                played.push_back(w);
+                ASSERT_TRUE(position_is_consistent());
+                ply = 1;
+                last_move = PositionSnapshot::take();
+                if (inCheck(side)) continue;
+                give_move_to(side ^ 1);
+                ASSERT_TRUE(position_is_consistent());
+                ASSERT_EQ(ep_square, 0);
+            }
+            ASSERT_EQ(plies_played(), int(played.size()));
+            for (size_t i = 0; i < played.size(); ++i) {
+                unmove();
+                ply = 1;
+                ASSERT_TRUE(position_is_consistent()) << "after taking back " << i + 1;
+            }
+            expect_same_position(start, PositionSnapshot::take());
+            for (size_t i = 0; i < played.size(); ++i) {
+                redo_move(played[i]);
+                ASSERT_TRUE(position_is_consistent()) << "after replaying " << i + 1;
+            }
+            ply = 1;
+            expect_same_position(last_move, PositionSnapshot::take());
+            for (size_t i = 0; i < played.size(); ++i) unmove();
+            ply = 1;
+            EXPECT_EQ(perft(1), start_moves);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // and what it prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -133,8 +134,14 @@ std::string logged_by_think(FILE*& log) {
     return text;
 }
 
+// Moves in coordinate text; "white" and "black" pass the move as those commands do.
 void play_game_moves(std::initializer_list<const char*> moves) {
     for (const char* text : moves) {
+        if (std::string(text) == "white" || std::string(text) == "black") {
+            give_move_to(text[0] == 'w' ? WHITE : BLACK);
+            refresh_root();
+            continue;
+        }
         const Move* m = find_input_move(text);
         ASSERT_NE(m, nullptr) << text;
         domove(m);
@@ -165,6 +172,41 @@ TEST_F(Think, FallingTrendLogsThePositionBeforeTheOpponentsMove) {
     EXPECT_EQ(line, "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 00\n");
     EXPECT_EQ(hash_lo, lo);
     EXPECT_EQ(plies_played(), 4);
+}
+
+// The log steps back over the last two game moves and replays them; a side switch between them
+// must not turn the second into a move of the other colour.
+TEST_F(Think, FallingTrendLogSurvivesASideSwitch) {
+    const struct {
+        const char* label;
+        std::initializer_list<const char*> moves;
+        const char* line;
+    } cases[] = {
+        {"two white moves", {"e2e4", "e7e5", "g1f3", "white", "b1c3"},
+         "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 00\n"},
+        {"castling, then a switch and a pawn move",
+         {"g1f3", "b7b6", "e2e3", "f7f6", "b1c3", "g8h6", "f1e2", "h6g8", "e1g1", "white", "a2a4"},
+         "74 16 03 rnbqkbnr/p1ppp1pp/1p3p2/8/8/2N1PN2/PPPPBPPP/R1BQK2R w KQkq - 04\n"},
+        {"two black moves", {"e2e4", "e7e5", "g1f3", "b8c6", "black", "d7d6"},
+         "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 01\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init();
+        play_game_moves(c.moves);
+        const uint32_t lo = hash_lo, hi = hash_hi;
+        const int mover = side;
+        int before[256];
+        std::copy(std::begin(board), std::end(board), before);
+        score_history[0] = 0;
+        score_history[1] = score_history[2] = score_history[3] = -200;
+        EXPECT_EQ(logged_by_think(blunder_log), c.line);
+        EXPECT_EQ(hash_lo, lo);
+        EXPECT_EQ(hash_hi, hi);
+        EXPECT_EQ(side, mover);
+        EXPECT_TRUE(std::equal(std::begin(board), std::end(board), before));
+        EXPECT_TRUE(position_is_consistent());
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The command loop line by line: command arguments, replies, refusals and the opponent's moves.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "board/board_helpers.h"
 #include "shell/shell.h"
 #include "test_support.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -224,6 +228,9 @@ TEST_F(Command, SetboardReadsHalfMoveClock) {
         {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 12 80", 12, 1, BLACK},
         {"setboard 4k3/8/8/8/8/8/8/4K2R b K -", 0, 1, BLACK},
         {"setboard 4k3/8/8/8/8/8/8/4K2R w K - x", 0, 0, WHITE},
+        {"setboard 4k3/8/8/8/8/8/8/4K2R w K - 2000 1", MAX_GAME_PLIES, 0, WHITE},
+        {"setboard 4k3/8/8/8/8/8/8/4K2R w K - 2001 1", MAX_GAME_PLIES, 0, WHITE},
+        {"setboard 4k3/8/8/8/8/8/8/4K2R w K - 2147483647 1", MAX_GAME_PLIES, 0, WHITE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -233,6 +240,57 @@ TEST_F(Command, SetboardReadsHalfMoveClock) {
         EXPECT_EQ(fifty, c.fifty);
         EXPECT_EQ(black_first, c.black_first);
         EXPECT_EQ(side, c.side);
+    }
+    // The clamped clock goes on counting without overflowing.
+    run_command("setboard 4k3/8/8/8/8/8/8/4K2R w K - 2147483647 1");
+    EXPECT_EQ(reply_to("h1h2"), "");
+    EXPECT_EQ(fifty, MAX_GAME_PLIES + 1);
+}
+
+// Front ends switch sides between any two moves; every take-back and the en-passant square
+// must follow the colour of each recorded move, not the alternation of colours.
+TEST_F(Command, SideSwitchesBetweenMoves) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> lines;
+        const char* last_line;  // its reply is checked
+        const char* reply;
+        int side, perft_1, plies;
+        const char* squares;  // square=letter pairs that must hold afterwards
+    };
+    const Case cases[] = {
+        {"white passes the move and drops the en-passant square",
+         {"setboard 4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1", "force", "e2e4", "white"}, "d2e3",
+         "Error (illegal move): d2e3\n", WHITE, 6, 1, "d2=P e4=P d4=p e3=."},
+        {"undo after white takes back White's move",
+         {"new", "force", "e2e4", "f7f6", "e1e2", "white", "force"}, "undo", "", WHITE, 30, 2,
+         "e1=K e2=. f6=p e4=P"},
+        {"undo after black takes back Black's move",
+         {"new", "force", "e2e4", "e7e5", "black", "force"}, "undo", "", BLACK, 20, 1,
+         "e5=. e7=p e4=P"},
+        {"remove across a switch takes back two moves of one colour",
+         {"new", "force", "e2e4", "white", "d2d4", "force"}, "remove", "", WHITE, 20, 0,
+         "e2=P d2=P e4=. d4=."},
+        {"undo right after a switch",
+         {"new", "force", "e2e4", "white"}, "undo", "", WHITE, 20, 0, "e2=P e4=."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init();
+        for (const char* line : c.lines) {
+            SCOPED_TRACE(line);
+            reply_to(line);  // new reports the missing book
+            EXPECT_TRUE(position_is_consistent());
+        }
+        EXPECT_EQ(reply_to(c.last_line), c.reply);
+        EXPECT_TRUE(position_is_consistent());
+        EXPECT_EQ(ep_square, 0);
+        EXPECT_EQ(side, c.side);
+        EXPECT_EQ(plies_played(), c.plies);
+        std::istringstream pairs(c.squares);
+        for (std::string pair; pairs >> pair;)
+            EXPECT_EQ(fen_letters[board[sq(pair.c_str())]], pair[3]) << pair;
+        EXPECT_EQ(perft(1), c.perft_1);
     }
 }
 

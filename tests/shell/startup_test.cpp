@@ -49,3 +49,33 @@ TEST(Settings, TableEntryCounts) {
     EXPECT_EQ(hash_entries_for_mb(1024), 67108864);
     EXPECT_EQ(ecache_entries_for_mb(1024), 134217728);
 }
+
+// Engines started in the same second, by one front end or in quick succession, must not draw
+// the same book line: the seed follows the clock below the second and the process id.
+TEST(RandomSeed, DiffersWithinOneSecond) {
+    constexpr int64_t SECOND_NS = 1000000000;
+    constexpr int64_t NOW_NS = 1798156800 * SECOND_NS;  // a whole second
+    struct Start {
+        const char* label;
+        int64_t clock_ns;
+        int pid;
+    };
+    const Start starts[] = {
+        {"first engine", NOW_NS, 4000},
+        {"its neighbour pid", NOW_NS, 4001},
+        {"a pid far away", NOW_NS, 31000},
+        {"one nanosecond later", NOW_NS + 1, 4000},
+        {"one microsecond later", NOW_NS + 1000, 4000},
+        {"one millisecond later", NOW_NS + 1000000, 4000},
+        {"half a second later", NOW_NS + SECOND_NS / 2, 4000},
+        {"later and the next pid", NOW_NS + 1000, 4001},
+    };
+    for (size_t i = 0; i < std::size(starts); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            SCOPED_TRACE(std::string(starts[i].label) + " against " + starts[j].label);
+            EXPECT_NE(random_seed(starts[i].clock_ns, starts[i].pid),
+                      random_seed(starts[j].clock_ns, starts[j].pid));
+        }
+    }
+    EXPECT_EQ(random_seed(NOW_NS, 4000), random_seed(NOW_NS, 4000)) << "a seed, not a draw";
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <type_traits>
+
 #include "test_support.h"
 #include "tools/tools.h"
 
@@ -9,7 +12,7 @@ struct PerftRow {
     const char* name;
     const char* fen;
     int depth;
-    int leaves;
+    int64_t leaves;
 };
 
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
@@ -48,6 +51,15 @@ TEST(Perft, KnownCounts) {
          "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 4, 422333},
     };
     expect_counts(rows, std::size(rows));
+}
+
+// Depth 7 from the start has 3195901860 leaves, past the range of an int.
+TEST(Perft, CountsInSixtyFourBits) {
+    static_assert(std::is_same_v<decltype(perft(1)), int64_t>);
+    engine_init();
+    testing::internal::CaptureStdout();
+    run_command("perft 1");
+    EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 3), "20 ");
 }
 
 TEST(Perft, DepthZeroCountsOneNode) {
