@@ -47,8 +47,7 @@ struct Reader {
         }
         const char* letter = std::strchr(fen_letters + 2, ch);
         const int code = letter ? int(letter - fen_letters) : 0;
-        if (code == 0 || code == BORDER || code == 9 || file > 7 || row > 7)
-            return PLACEMENT_ERROR;
+        if (code == 0 || code == BORDER || code == 9 || file > 7 || row > 7) return PLACEMENT_ERROR;
         const int sq = square_of(row, file++);
         c.squares[sq64(sq)] = code;
         ++c.piece_count[code];

@@ -182,12 +182,14 @@ TEST_F(Think, FallingTrendLogSurvivesASideSwitch) {
         std::initializer_list<const char*> moves;
         const char* line;
     } cases[] = {
-        {"two white moves", {"e2e4", "e7e5", "g1f3", "white", "b1c3"},
+        {"two white moves",
+         {"e2e4", "e7e5", "g1f3", "white", "b1c3"},
          "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 00\n"},
         {"castling, then a switch and a pawn move",
          {"g1f3", "b7b6", "e2e3", "f7f6", "b1c3", "g8h6", "f1e2", "h6g8", "e1g1", "white", "a2a4"},
          "74 16 03 rnbqkbnr/p1ppp1pp/1p3p2/8/8/2N1PN2/PPPPBPPP/R1BQK2R w KQkq - 04\n"},
-        {"two black moves", {"e2e4", "e7e5", "g1f3", "b8c6", "black", "d7d6"},
+        {"two black moves",
+         {"e2e4", "e7e5", "g1f3", "b8c6", "black", "d7d6"},
          "74 16 03 rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 01\n"},
     };
     for (const auto& c : cases) {

@@ -3,7 +3,6 @@
 
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "board/board_helpers.h"
 #include "shell/shell.h"
@@ -252,7 +251,7 @@ TEST_F(Command, SetboardReadsHalfMoveClock) {
 TEST_F(Command, SideSwitchesBetweenMoves) {
     struct Case {
         const char* label;
-        std::vector<const char*> lines;
+        const char* lines;      // one command per line
         const char* last_line;  // its reply is checked
         const char* reply;
         int side, perft_1, plies;
@@ -260,24 +259,22 @@ TEST_F(Command, SideSwitchesBetweenMoves) {
     };
     const Case cases[] = {
         {"white passes the move and drops the en-passant square",
-         {"setboard 4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1", "force", "e2e4", "white"}, "d2e3",
+         "setboard 4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1\nforce\ne2e4\nwhite", "d2e3",
          "Error (illegal move): d2e3\n", WHITE, 6, 1, "d2=P e4=P d4=p e3=."},
-        {"undo after white takes back White's move",
-         {"new", "force", "e2e4", "f7f6", "e1e2", "white", "force"}, "undo", "", WHITE, 30, 2,
-         "e1=K e2=. f6=p e4=P"},
-        {"undo after black takes back Black's move",
-         {"new", "force", "e2e4", "e7e5", "black", "force"}, "undo", "", BLACK, 20, 1,
-         "e5=. e7=p e4=P"},
+        {"undo after white takes back White's move", "new\nforce\ne2e4\nf7f6\ne1e2\nwhite\nforce",
+         "undo", "", WHITE, 30, 2, "e1=K e2=. f6=p e4=P"},
+        {"undo after black takes back Black's move", "new\nforce\ne2e4\ne7e5\nblack\nforce", "undo",
+         "", BLACK, 20, 1, "e5=. e7=p e4=P"},
         {"remove across a switch takes back two moves of one colour",
-         {"new", "force", "e2e4", "white", "d2d4", "force"}, "remove", "", WHITE, 20, 0,
-         "e2=P d2=P e4=. d4=."},
-        {"undo right after a switch",
-         {"new", "force", "e2e4", "white"}, "undo", "", WHITE, 20, 0, "e2=P e4=."},
+         "new\nforce\ne2e4\nwhite\nd2d4\nforce", "remove", "", WHITE, 20, 0, "e2=P d2=P e4=. d4=."},
+        {"undo right after a switch", "new\nforce\ne2e4\nwhite", "undo", "", WHITE, 20, 0,
+         "e2=P e4=."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         engine_init();
-        for (const char* line : c.lines) {
+        std::istringstream lines(c.lines);
+        for (std::string line; std::getline(lines, line);) {
             SCOPED_TRACE(line);
             reply_to(line);  // new reports the missing book
             EXPECT_TRUE(position_is_consistent());

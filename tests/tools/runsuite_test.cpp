@@ -154,9 +154,9 @@ TEST(RunSuite, EmptySuiteStillReportsWithZeroAverages) {
     EXPECT_NE(log_text.find("Total tree size = 0K KNPS = 0 Avg Depth = 0.0 "), std::string::npos)
         << log_text;
     // The path and the start time as ctime writes it (with its own line break), then a blank line.
-    EXPECT_TRUE(std::regex_search(log_text,
-                                  std::regex("^\\.\\./tests/empty\\.epd [A-Z][a-z]{2} [A-Z][a-z]{2} "
-                                             "[ 0-9][0-9] [0-9:]{8} [0-9]{4}\n\nTotal tree size")))
+    EXPECT_TRUE(std::regex_search(
+        log_text, std::regex("^\\.\\./tests/empty\\.epd [A-Z][a-z]{2} [A-Z][a-z]{2} "
+                             "[ 0-9][0-9] [0-9:]{8} [0-9]{4}\n\nTotal tree size")))
         << log_text;
 }
 
