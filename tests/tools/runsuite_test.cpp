@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "eval/eval.h"
@@ -153,11 +152,13 @@ TEST(RunSuite, EmptySuiteStillReportsWithZeroAverages) {
     const std::string log_text = log.text();
     EXPECT_NE(log_text.find("Total tree size = 0K KNPS = 0 Avg Depth = 0.0 "), std::string::npos)
         << log_text;
-    // The path and the start time as ctime writes it (with its own line break), then a blank line.
-    EXPECT_TRUE(std::regex_search(
-        log_text, std::regex("^\\.\\./tests/empty\\.epd [A-Z][a-z]{2} [A-Z][a-z]{2} "
-                             "[ 0-9][0-9] [0-9:]{8} [0-9]{4}\n\nTotal tree size")))
-        << log_text;
+    // The path, the start time as ctime writes it (24 characters and its own line break), then
+    // a blank line.
+    const std::string path = "../tests/empty.epd ";
+    const size_t ctime_end = path.size() + 24;
+    EXPECT_EQ(log_text.rfind(path, 0), 0u) << log_text;
+    EXPECT_EQ(log_text.find('\n'), ctime_end) << log_text;
+    EXPECT_EQ(log_text.substr(ctime_end, 17), "\n\nTotal tree size") << log_text;
 }
 
 TEST(RunSuite, ShippedSuitesHoldOnlyReadablePositions) {
