@@ -13,13 +13,19 @@ inline constexpr const char* ENGINE_VERSION = "080209 QX";
 // Start-up.
 extern FILE* debug_log;
 extern FILE* blunder_log;
-extern const char debug_log_columns[];  // the column header line of debug.log
+extern const char debug_log_columns[];         // the column header line of debug.log
 void prefer_passive_thread_wait(char** argv);  // may restart the program once
-int startup(int argc, char** argv);     // 0 on success, else the exit status
+int startup(int argc, char** argv);            // 0 on success, else the exit status
 void shutdown_engine();
 // Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.
 inline constexpr int MIN_TABLE_MB = 1, MAX_TABLE_MB = 1024;
 int size_table(int mb, int (*resize)(int), const char* what);
+// Opens a shipped file for reading: working_path in the working folder first, then
+// installed_name beside the program, then in the install's share folder. nullptr when none opens.
+FILE* open_data_file(const char* working_path, const char* installed_name);
+// Opens a log for appending in the working folder, or when that fails in $XDG_STATE_HOME/tavik
+// (~/.local/state/tavik by default, made when missing). nullptr when neither opens.
+FILE* open_log_file(const char* name);
 
 // Game state of the command loop.
 inline constexpr int NO_SIDE = 2;
