@@ -13,9 +13,9 @@ inline constexpr const char* ENGINE_VERSION = "080209 QX";
 // Start-up.
 extern FILE* debug_log;
 extern FILE* blunder_log;
-extern const char debug_log_columns[];         // the column header line of debug.log
+extern const char debug_log_columns[];  // the column header line of debug.log
 void prefer_passive_thread_wait(char** argv);  // may restart the program once
-int startup(int argc, char** argv);            // 0 on success, else the exit status
+int startup(int argc, char** argv);     // 0 on success, else the exit status
 void shutdown_engine();
 // Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.
 inline constexpr int MIN_TABLE_MB = 1, MAX_TABLE_MB = 1024;

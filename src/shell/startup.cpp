@@ -1,11 +1,11 @@
 // Program start and end: settings.ini, the two hash tables, the start-up tables, the log files
 // and the instance header. Owns the log streams.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include <unistd.h>
 
 #include "board/board.h"
 #include "eval/eval.h"

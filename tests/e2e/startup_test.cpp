@@ -83,8 +83,11 @@ TEST(Startup, LogFileThatCannotBeOpened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
         RunDir dir;
-        // A folder in its place cannot be opened for appending, whoever runs the test.
+        // A folder in its place cannot be opened for appending, whoever runs the test; the
+        // state folder, the logs' second place, cannot be made under a plain file.
         ASSERT_EQ(mkdir(dir.file(c.blocked).c_str(), 0755), 0);
+        dir.write_file("not-a-folder", "");
+        ScopedEnv state("XDG_STATE_HOME", dir.file("not-a-folder").c_str());
         Outcome run = start_and_close(dir);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, c.output);
