@@ -227,3 +227,14 @@ int EngineProcess::wait_exit(int timeout_ms) {
         usleep(5000);
     }
 }
+
+RunOutcome start_and_close(const std::string& dir, const std::vector<std::string>& args,
+                           const std::string& binary) {
+    constexpr int RUN_MS = 20000;
+    EngineProcess engine(dir, args, 0, binary);
+    engine.close_stdin();
+    RunOutcome run;
+    run.output = engine.read_rest(RUN_MS);
+    run.status = engine.wait_exit(RUN_MS);
+    return run;
+}

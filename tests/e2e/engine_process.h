@@ -85,3 +85,11 @@ private:
     std::string pending_;
     std::string transcript_;
 };
+
+// What an engine wrote and its exit status, for a run whose input is closed at once.
+struct RunOutcome {
+    std::string output;
+    int status;
+};
+RunOutcome start_and_close(const std::string& dir, const std::vector<std::string>& args = {},
+                           const std::string& binary = TAVIK_BINARY);

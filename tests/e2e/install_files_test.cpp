@@ -39,20 +39,6 @@ private:
     RunDir prefix_{false};
 };
 
-struct Outcome {
-    std::string output;
-    int status;
-};
-
-Outcome start_and_close(const Install& install, const RunDir& dir) {
-    EngineProcess engine(dir.path(), {}, 0, install.binary());
-    engine.close_stdin();
-    Outcome run;
-    run.output = engine.read_rest(TIMEOUT_MS);
-    run.status = engine.wait_exit(TIMEOUT_MS);
-    return run;
-}
-
 }  // namespace
 
 TEST(InstalledFiles, SettingsFromTheFirstFolderThatHoldsThem) {
@@ -81,7 +67,7 @@ TEST(InstalledFiles, SettingsFromTheFirstFolderThatHoldsThem) {
         install.write(dir.path(), "settings.ini", c.working);
         install.write(install.bin(), "settings.ini", c.beside);
         install.write(install.share(), "settings.ini", c.share);
-        const Outcome run = start_and_close(install, dir);
+        const RunOutcome run = start_and_close(dir.path(), {}, install.binary());
         if (c.output) {
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.output, c.output);
