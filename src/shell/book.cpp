@@ -80,7 +80,7 @@ struct BookCandidate {
 }  // namespace
 
 void readbook() {
-    FILE* book = std::fopen(BOOK_FILE, "r");
+    FILE* book = open_data_file(BOOK_FILE, BOOK_FILE);
     if (book == nullptr) {
         std::printf("Cannot open %s \n", BOOK_FILE);
         return;

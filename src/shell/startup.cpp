@@ -25,7 +25,7 @@ namespace {
 // Both sizes come from one formatted read; a number that is not there keeps the value it had,
 // which the range check then refuses.
 void read_settings(int& hash_mb, int& ecache_mb) {
-    FILE* f = std::fopen("./settings.ini", "r");
+    FILE* f = open_data_file("./settings.ini", "settings.ini");
     if (!f) {
         std::printf("Cannot open settings.ini \n");
         return;
@@ -106,12 +106,12 @@ int startup(int argc, char** argv) {
     init_pst();
     reset_move_lists();
 
-    debug_log = std::fopen("debug.log", "a");
+    debug_log = open_log_file("debug.log");
     if (!debug_log) {
         std::printf("Cannot open %s\n", "debug.log");
         return failed_startup();
     }
-    blunder_log = std::fopen("blunders.epd", "a");
+    blunder_log = open_log_file("blunders.epd");
     if (!blunder_log) {
         std::printf("Cannot open blunders.epd \n");
         return failed_startup();

@@ -4,11 +4,13 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "shell/shell.h"
 #include "tools/tools.h"
 
 namespace {
 
 constexpr const char* FLIP_FILE = "./tests/flip.epd";
+constexpr const char* INSTALLED_FLIP_FILE = "tests/flip.epd";
 
 // Comments, lines starting with a blank and empty lines carry no position.
 bool skipped(const char* line) {
@@ -19,7 +21,7 @@ bool skipped(const char* line) {
 }  // namespace
 
 void test() {
-    FILE* f = std::fopen(FLIP_FILE, "r");
+    FILE* f = open_data_file(FLIP_FILE, INSTALLED_FLIP_FILE);
     if (!f) {
         std::printf("Read error occurred: could not open %s\n", FLIP_FILE);
         return;

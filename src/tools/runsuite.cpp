@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* SUITE_FOLDER = "../tests/";
+constexpr const char* INSTALLED_SUITE_FOLDER = "tests/";  // in the share folder
 constexpr const char* SUITE_SUFFIX = ".epd";
 constexpr int SUITE_PATH_BYTES = 64;
 constexpr int SUITE_NAME_MAX = 50;  // folder + name + suffix + terminator fill the path buffer
@@ -101,7 +102,10 @@ void runsuite(const char* name, int time_ms, int depth) {
     char path[SUITE_PATH_BYTES];
     std::snprintf(path, sizeof path, "%s%s%s", SUITE_FOLDER, name, SUITE_SUFFIX);
     if (time_ms < 1 || time_ms > TIME_MAX_MS) time_ms = TIME_MAX_MS;
-    FILE* suite = std::fopen(path, "r");
+    char installed[SUITE_PATH_BYTES];
+    std::snprintf(installed, sizeof installed, "%s%s%s", INSTALLED_SUITE_FOLDER, name,
+                  SUITE_SUFFIX);
+    FILE* suite = open_data_file(path, installed);
     if (suite == nullptr) {
         std::printf("Read error occurred: could not open %s\n", path);
         std::fflush(stdout);

@@ -53,26 +53,51 @@ RunDir::~RunDir() {
 }
 
 void RunDir::write_file(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out << text;
+    write_to(file(name), text);
 }
 
 std::string RunDir::read_file(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
+    return read_from(file(name));
+}
+
+void RunDir::write_to(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string RunDir::read_from(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = getenv(name);
+    had_old_ = old != nullptr;
+    if (had_old_) old_ = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_old_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
 EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::string>& args,
-                             int memory_limit_mb) {
+                             int memory_limit_mb, const std::string& binary) {
     // A write to an engine that has already exited must fail, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> words{TAVIK_BINARY};
+    std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
@@ -201,4 +226,15 @@ int EngineProcess::wait_exit(int timeout_ms) {
         if (ms_left(deadline) == 0) return -1;
         usleep(5000);
     }
+}
+
+RunOutcome start_and_close(const std::string& dir, const std::vector<std::string>& args,
+                           const std::string& binary) {
+    constexpr int RUN_MS = 20000;
+    EngineProcess engine(dir, args, 0, binary);
+    engine.close_stdin();
+    RunOutcome run;
+    run.output = engine.read_rest(RUN_MS);
+    run.status = engine.wait_exit(RUN_MS);
+    return run;
 }

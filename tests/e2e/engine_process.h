@@ -20,17 +20,36 @@ public:
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     void write_file(const std::string& name, const std::string& text) const;
     std::string read_file(const std::string& name) const;  // "" when missing
+    // The same for any path.
+    static void write_to(const std::string& path, const std::string& text);
+    static std::string read_from(const std::string& path);
 
 private:
     std::string path_;
 };
 
+// Sets (or with nullptr unsets) an environment variable for the engines started meanwhile, and
+// puts the old value back when the object goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_old_;
+};
+
 class EngineProcess {
 public:
-    // Starts TAVIK_BINARY in dir with the given arguments; stderr is shared with the test.
-    // memory_limit_mb > 0 caps the engine's address space, so that large tables cannot be had.
+    // Starts binary (the engine of this build by default) in dir with the given arguments;
+    // stderr is shared with the test. memory_limit_mb > 0 caps the engine's address space, so
+    // that large tables cannot be had.
     explicit EngineProcess(const std::string& dir, const std::vector<std::string>& args = {},
-                           int memory_limit_mb = 0);
+                           int memory_limit_mb = 0, const std::string& binary = TAVIK_BINARY);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
@@ -66,3 +85,11 @@ private:
     std::string pending_;
     std::string transcript_;
 };
+
+// What an engine wrote and its exit status, for a run whose input is closed at once.
+struct RunOutcome {
+    std::string output;
+    int status;
+};
+RunOutcome start_and_close(const std::string& dir, const std::vector<std::string>& args = {},
+                           const std::string& binary = TAVIK_BINARY);

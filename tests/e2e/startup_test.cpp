@@ -12,21 +12,6 @@ namespace {
 constexpr int TIMEOUT_MS = 20000;
 constexpr const char* RANGE_MESSAGE = "Please choose value between 1 & 1024\n";
 
-struct Outcome {
-    std::string output;
-    int status;
-};
-
-// Starts the engine, ends its input at once and collects everything it wrote.
-Outcome start_and_close(const RunDir& dir, const std::vector<std::string>& args = {}) {
-    EngineProcess engine(dir.path(), args);
-    engine.close_stdin();
-    Outcome run;
-    run.output = engine.read_rest(TIMEOUT_MS);
-    run.status = engine.wait_exit(TIMEOUT_MS);
-    return run;
-}
-
 }  // namespace
 
 TEST(Startup, SettingsFile) {
@@ -59,7 +44,7 @@ TEST(Startup, SettingsFile) {
             dir.write_file("settings.ini", c.settings);
         else
             std::remove(dir.file("settings.ini").c_str());
-        Outcome run = start_and_close(dir);
+        RunOutcome run = start_and_close(dir.path());
         EXPECT_EQ(run.status, c.status) << run.output;
         if (c.output) {
             EXPECT_EQ(run.output, c.output);
@@ -83,9 +68,12 @@ TEST(Startup, LogFileThatCannotBeOpened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
         RunDir dir;
-        // A folder in its place cannot be opened for appending, whoever runs the test.
+        // A folder in its place cannot be opened for appending, whoever runs the test; the
+        // state folder, the logs' second place, cannot be made under a plain file.
         ASSERT_EQ(mkdir(dir.file(c.blocked).c_str(), 0755), 0);
-        Outcome run = start_and_close(dir);
+        dir.write_file("not-a-folder", "");
+        ScopedEnv state("XDG_STATE_HOME", dir.file("not-a-folder").c_str());
+        RunOutcome run = start_and_close(dir.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, c.output);
     }
@@ -100,8 +88,8 @@ TEST(Startup, EachInstanceAppendsItsHeader) {
     RunDir dir;
     dir.write_file("debug.log", "kept\n");
     dir.write_file("blunders.epd", "also kept\n");
-    ASSERT_EQ(start_and_close(dir).status, 0);
-    ASSERT_EQ(start_and_close(dir).status, 0);
+    ASSERT_EQ(start_and_close(dir.path()).status, 0);
+    ASSERT_EQ(start_and_close(dir.path()).status, 0);
     EXPECT_EQ(dir.read_file("debug.log"), "kept\n" + header + header);
     EXPECT_EQ(dir.read_file("blunders.epd"), "also kept\n");
 }
@@ -122,7 +110,7 @@ TEST(Startup, EchoesFirstWordOfLastArgument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         RunDir dir;
-        Outcome run = start_and_close(dir, c.args);
+        RunOutcome run = start_and_close(dir.path(), c.args);
         EXPECT_EQ(run.status, 0);
         std::string expected = c.first_line ? c.first_line : c.args.back() + "\n";
         EXPECT_EQ(run.output.substr(0, expected.size()), expected);
