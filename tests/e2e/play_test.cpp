@@ -42,6 +42,16 @@ protected:
         return line;
     }
 
+    // The engine answers 1 e4 as Black and ponders on White's reply.
+    void start_pondering() {
+        engine.send("st 1");
+        engine.send("new");
+        engine.send("hard");
+        engine.send("e2e4");
+        expect("move ");
+        expect("move=");
+    }
+
     // Sends ping n and returns every line up to the pong: what the engine said meanwhile.
     std::string lines_until_pong(int n) {
         engine.send("ping " + std::to_string(n));
@@ -270,12 +280,7 @@ TEST_F(Play, PondersAfterItsMoveAndAnswersTheNext) {
 // Lines that leave the game as it was are answered by the pondering search itself: a hint then
 // still comes from that search, with no new search started for it.
 TEST_F(Play, PonderingGoesOnThroughLinesThatLeaveTheGame) {
-    engine.send("st 1");
-    engine.send("new");
-    engine.send("hard");
-    engine.send("e2e4");
-    expect("move ");
-    expect("move=");
+    start_pondering();
     const char* lines[] = {"ping 9", "post",     "nopost", "time 6000", "otim 6000",
                            "draw",   "rejected", "computer", "name Fairy-Max 4.8v", "accepted",
                            "random", "hard",     "?",        ".",         ""};
@@ -302,12 +307,7 @@ TEST_F(Play, PonderingGoesOnThroughLinesThatLeaveTheGame) {
 
 // A command that stops the pondering but leaves the game as it was starts it again.
 TEST_F(Play, PonderingResumesAfterACommandThatKeepsTheGame) {
-    engine.send("st 1");
-    engine.send("new");
-    engine.send("hard");
-    engine.send("e2e4");
-    expect("move ");
-    expect("move=");
+    start_pondering();
     engine.send("eval");
     expect("move=");
     engine.send("hint");
