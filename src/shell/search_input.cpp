@@ -21,9 +21,9 @@ constexpr int MAX_HELD_PONGS = 16;  // more pings than this during one move stop
 
 // Lines that leave the game as it was: carried out by the command loop's own code at once,
 // so the search goes on.
-constexpr const char* KEEP_SEARCHING[] = {"time",     "otim", "post",   "nopost",   "computer",
-                                          "name",     "draw", "random", "accepted", "rejected",
-                                          "hard"};
+constexpr const char* KEEP_SEARCHING[] = {"time",     "otim",     "post", "nopost",
+                                          "computer", "name",     "draw", "random",
+                                          "accepted", "rejected", "hard"};
 
 SearchKind running = SearchKind::MOVE;
 

@@ -281,9 +281,11 @@ TEST_F(Play, PondersAfterItsMoveAndAnswersTheNext) {
 // still comes from that search, with no new search started for it.
 TEST_F(Play, PonderingGoesOnThroughLinesThatLeaveTheGame) {
     start_pondering();
-    const char* lines[] = {"ping 9", "post",     "nopost", "time 6000", "otim 6000",
-                           "draw",   "rejected", "computer", "name Fairy-Max 4.8v", "accepted",
-                           "random", "hard",     "?",        ".",         ""};
+    const char* lines[] = {"ping 9",    "post",      "nopost",
+                           "time 6000", "otim 6000", "draw",
+                           "rejected",  "computer",  "name Fairy-Max 4.8v",
+                           "accepted",  "random",    "hard",
+                           "?",         ".",         ""};
     int n = 10;
     for (const char* line : lines) {
         SCOPED_TRACE(line);
