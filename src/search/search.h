@@ -208,6 +208,14 @@ extern int iteration_depth;
 extern int root_alpha, root_beta;
 // The start values of one search: counters that divide start at 1, next_poll at 2048.
 void reset_search_stats();
+// Where the running search stands at the root, for a status line asked for during it.
+struct RootProgress {
+    int64_t start_ms;
+    int move_index;  // of the root move being searched, from 0
+    int move_count;
+    uint32_t move;
+};
+extern RootProgress root_progress;
 
 // Time allocation before an engine move. Takes 200 ms off both clocks.
 struct Budget {

@@ -379,6 +379,8 @@ void fail_high(RootState& st, int alpha, Move* best_move) {
 
 }  // namespace
 
+RootProgress root_progress;
+
 int think(int budget_ms, int reserve_ms, int depth_limit) {
     RootState st{};
     st.t0 = _tick();
@@ -410,6 +412,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     next_poll = 2048;
     abort_flag = 0;
     iteration_depth = start_depth;
+    root_progress = {st.t0, 0, st.root_moves, pv[1][1]};
     int alpha = -INF_SCORE;
 
     // 2. Iterations until a stop rule, the depth limit or the clock ends them.
@@ -422,6 +425,8 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
         for (int i = 0; i < st.root_moves; ++i) {
             select_next(st.root + i, st.root + st.root_moves);
             Move& m = st.root[i];
+            root_progress.move_index = i;
+            root_progress.move = move_word(m);
             if (console_mode) print_progress(st, alpha, i);
             domove(&m);
             int64_t nodes_before = nodes;

@@ -77,6 +77,20 @@ struct BookCandidate {
     int score;
 };
 
+// The legal moves of ply 1's list whose positions the book marked, in list order.
+std::vector<BookCandidate> book_candidates() {
+    std::vector<BookCandidate> candidates;
+    for (const Move* m = list_start[1]; m < list_start[2]; ++m) {
+        domove(m);
+        const HashEntry* e = inCheck(side ^ 1) ? nullptr : find_entry();
+        const bool is_book = entry_is_book(e);
+        const int score = is_book ? e->score : 0;
+        unmove();
+        if (is_book) candidates.push_back({move_word(*m), score});
+    }
+    return candidates;
+}
+
 }  // namespace
 
 void readbook() {
@@ -98,18 +112,11 @@ void readbook() {
 uint32_t book_choice() {
     if (plies_played() >= BOOK_PLY_LIMIT) return 0;
     sort_moves_by_score(1);
-    std::vector<BookCandidate> candidates;
+    const std::vector<BookCandidate> candidates = book_candidates();
     std::printf("( ");
-    for (const Move* m = list_start[1]; m < list_start[2]; ++m) {
-        domove(m);
-        const HashEntry* e = inCheck(side ^ 1) ? nullptr : find_entry();
-        const bool is_book = entry_is_book(e);
-        const int score = is_book ? e->score : 0;
-        unmove();
-        if (!is_book) continue;
-        candidates.push_back({move_word(*m), score});
-        printmv(*m);
-        std::printf("=%d ", score);
+    for (const BookCandidate& c : candidates) {
+        printmv(word_move(c.move));
+        std::printf("=%d ", c.score);
     }
     std::printf(")\n");
     std::fflush(stdout);
@@ -117,4 +124,17 @@ uint32_t book_choice() {
     for (;;)
         for (const BookCandidate& c : candidates)
             if (book_random() < PICK_THRESHOLD) return c.move;
+}
+
+void show_book_moves() {
+    const std::vector<BookCandidate> candidates =
+        plies_played() < BOOK_PLY_LIMIT ? book_candidates() : std::vector<BookCandidate>{};
+    for (const BookCandidate& c : candidates) {
+        std::printf("\t");
+        printmvw(word_move(c.move));
+        std::printf(" %d\n", c.score);
+    }
+    if (candidates.empty()) std::printf("\tno book move\n");
+    std::printf("\n");
+    std::fflush(stdout);
 }

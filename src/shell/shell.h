@@ -71,6 +71,24 @@ int input_stops_search();
 // Reads one character when standard input is a terminal (the console pause); else nothing.
 void console_pause();
 
+// Searches for the protocol: each answers the lines that leave the game as it was without
+// stopping (ping, time, post, ...) and stops for the others.
+enum class SearchKind { MOVE, PONDER, ANALYZE };
+int protocol_think(SearchKind kind, int budget_ms, int reserve_ms, int depth_limit);
+// Pongs of pings that came while the engine searched its own move; sent after the move.
+void send_held_pongs();
+// The "stat01:" line of the running or the last search.
+void print_search_status();
+// Analyze mode keeps force mode's rules and analyses every new position until exit.
+extern int analyze_mode;
+void enter_analyze_mode();
+void leave_analyze_mode();
+int analysis_is_complete();  // the analysis of this position has ended by itself
+// After the engine's searched move: ponder while the game stays as it is.
+void ponder_on_reply();
+// The analysis or the pondering due while the loop waits for a line; returns when it ends.
+void search_while_waiting();
+
 // Notation.
 void printmvw(const Move& m);
 void printmv(const Move& m);
@@ -83,3 +101,5 @@ void square_text(int sq, char* out);  // two characters, no terminator
 void readbook();
 // Prints the candidate list and returns the chosen move word, or 0.
 uint32_t book_choice();
+// The book moves of the current position, one tab-led line each, then an empty line.
+void show_book_moves();

@@ -18,8 +18,6 @@ constexpr int OPPONENT_SPARE_MS = 1000;  // resign and offer only when the oppon
 constexpr int MAX_DRAW_OFFERS = 4;
 constexpr int DRAW_OFFER_PLIES = 40;
 constexpr int STEADY_VOLATILITY = 10;
-constexpr int PONDER_BUDGET_MS = 999999;  // pondering ends by input, not by the clock
-constexpr int PONDER_DEPTH = 63;
 
 void end_game(const char* result) {
     std::printf("%s", result);
@@ -86,7 +84,7 @@ uint32_t searched_move() {
     Budget b = allocate_time(my_time, opp_time, moves_per_control, increment, plies_played(),
                              black_first, score_history);
     move_time = b.budget_ms;
-    last_score = think(b.budget_ms, b.reserve_ms, max_depth);
+    last_score = protocol_think(SearchKind::MOVE, b.budget_ms, b.reserve_ms, max_depth);
     uint32_t chosen = pv[1][1];
     resign_or_offer_draw(last_score);
     if (chosen == 0) {
@@ -125,6 +123,5 @@ void engine_turn() {
     if (!from_book) word = searched_move();
     if (word == 0) return;
     play_move(word);
-    if (ponder && !from_book && std::abs(last_score) < MATE_BOUND)
-        last_score = think(PONDER_BUDGET_MS, 0, PONDER_DEPTH);
+    if (ponder && !from_book && std::abs(last_score) < MATE_BOUND) ponder_on_reply();
 }

@@ -47,7 +47,6 @@ constexpr const char* NON_MOVE_CHARS = "ijklmopstuvwxyz90";
 constexpr int DEEPEST_LIMIT = 63;
 constexpr int ST_DEPTH = 62;
 constexpr int SD_CLOCK_MS = 33554432;
-constexpr int ANALYZE_BUDGET_MS = 9999999;
 constexpr int STRESS_TIME_MS = 30000;
 constexpr int DEEPEST_PERFT = 60;
 
@@ -96,6 +95,15 @@ std::string next_word(const char*& p) {
 
 void reply_error(const char* what, const std::string& text) {
     std::printf("Error (%s): %s\n", what, text.c_str());
+    std::fflush(stdout);
+}
+
+// The protocol's own form, which front ends look for to take a move back.
+void reply_illegal_move(const char* reason, const std::string& move) {
+    if (reason)
+        std::printf("Illegal move (%s): %s\n", reason, move.c_str());
+    else
+        std::printf("Illegal move: %s\n", move.c_str());
     std::fflush(stdout);
 }
 
@@ -154,7 +162,7 @@ int cmd_new(const Command&) {
     write_game_headers();
     if (console_mode) display();
     draw_offers = 0;
-    computer_side = BLACK;
+    computer_side = analyze_mode ? NO_SIDE : BLACK;
     black_first = 0;
     return 1;
 }
@@ -207,19 +215,34 @@ int cmd_xboard(const Command&) {
     return 1;
 }
 
+// A finished analysis of this position already holds the best move.
 int cmd_hint(const Command&) {
-    think(move_time, 0, max_depth);
+    if (!analysis_is_complete()) think(move_time, 0, max_depth);
     if (pv[1][1] != 0) {
         std::printf("Hint: ");
-        printmv(word_move(pv[1][1]));
+        printmvw(word_move(pv[1][1]));
         std::printf("\n");
     }
     return 1;
 }
 
+int cmd_bk(const Command&) {
+    show_book_moves();
+    return 1;
+}
+
 int cmd_analyze(const Command&) {
-    think(ANALYZE_BUDGET_MS, 0, DEEPEST_LIMIT);
-    computer_side = NO_SIDE;
+    enter_analyze_mode();
+    return 1;
+}
+
+int cmd_exit(const Command&) {
+    leave_analyze_mode();
+    return 1;
+}
+
+int cmd_status(const Command&) {
+    if (analyze_mode) print_search_status();
     return 1;
 }
 
@@ -234,8 +257,10 @@ int cmd_remove(const Command&) {
 }
 
 int cmd_protover(const Command&) {
-    std::printf("feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 myname=\"Tavik %s\" done=1\n",
-                ENGINE_VERSION);
+    std::printf(
+        "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
+        "myname=\"Tavik %s\" done=1\n",
+        ENGINE_VERSION);
     std::fflush(stdout);
     return 1;
 }
@@ -416,7 +441,7 @@ constexpr CommandEntry commands[] = {
     {"new", cmd_new},
     {"quit", cmd_quit},
     {"q", cmd_quit},
-    {"exit", cmd_ignore},
+    {"exit", cmd_exit},
     {"force", cmd_force},
     {"white", cmd_white},
     {"black", cmd_black},
@@ -424,11 +449,12 @@ constexpr CommandEntry commands[] = {
     {"sd", cmd_sd},
     {"go", cmd_go},
     {"g", cmd_go},
-    {"?", cmd_force},
-    {".", cmd_ignore},
+    {"?", cmd_ignore},
+    {".", cmd_status},
     {"result", cmd_force},
     {"xboard", cmd_xboard},
     {"hint", cmd_hint},
+    {"bk", cmd_bk},
     {"analyze", cmd_analyze},
     {"undo", cmd_undo},
     {"remove", cmd_remove},
@@ -439,6 +465,8 @@ constexpr CommandEntry commands[] = {
     {"computer", cmd_ignore},
     {"random", cmd_ignore},
     {"accepted", cmd_ignore},
+    {"rejected", cmd_ignore},
+    {"draw", cmd_ignore},
     {"level", cmd_level},
     {"hard", cmd_hard},
     {"easy", cmd_easy},
@@ -473,14 +501,14 @@ void play_input_move(const Command& c) {
     }
     const Move* found = find_input_move(c.line.c_str());
     if (!found) {
-        reply_error("illegal move", c.word);
+        reply_illegal_move(nullptr, c.word);
         return;
     }
     const Move m = *found;
     domove(&m);
     if (inCheck(side ^ 1)) {
         unmove();
-        reply_error("illegal move", c.word + " King in check!");
+        reply_illegal_move("king in check", c.word);
         return;
     }
     new_root();
@@ -550,6 +578,7 @@ void xboard() {
     max_depth = 63;
     moves_per_control = increment = level_base = 0;
     ponder = draw_offers = black_first = 0;
+    leave_analyze_mode();
     opponent_name.clear();
     last_score = 0;
 
@@ -557,8 +586,10 @@ void xboard() {
     for (;;) {
         if (side == computer_side) {
             engine_turn();
+            send_held_pongs();
             continue;
         }
+        search_while_waiting();
         if (!read_line(line)) return;
         if (!run_command(line)) return;
     }

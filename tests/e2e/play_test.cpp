@@ -42,6 +42,16 @@ protected:
         return line;
     }
 
+    // The engine answers 1 e4 as Black and ponders on White's reply.
+    void start_pondering() {
+        engine.send("st 1");
+        engine.send("new");
+        engine.send("hard");
+        engine.send("e2e4");
+        expect("move ");
+        expect("move=");
+    }
+
     // Sends ping n and returns every line up to the pong: what the engine said meanwhile.
     std::string lines_until_pong(int n) {
         engine.send("ping " + std::to_string(n));
@@ -140,20 +150,41 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
     }
 }
 
-TEST_F(Play, QuestionMarkMovesAtOnce) {
-    engine.send("sd 60");  // a search that would run for hours
+TEST_F(Play, QuestionMarkMovesAtOnceAndKeepsTheSide) {
+    engine.send("sd 60");  // searches that would run for hours
+    engine.send("new");
+    engine.send("e2e4");
+    // Twice: the engine still plays Black after the first move now.
+    const char* replies[] = {"d2d4", nullptr};
+    for (const char* reply : replies) {
+        expect("move=");
+        expect(" 4 ");
+        auto sent = Clock::now();
+        engine.send("?");
+        std::string move = expect("move ", 5000);
+        EXPECT_LT(ms_since(sent), 2000);
+        EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+        if (reply) engine.send(reply);
+    }
+    // Read while nothing is thought about, a move now changes nothing.
+    engine.send("?");
+    engine.send("force");
+    EXPECT_EQ(lines_until_pong(2).find("move "), std::string::npos) << engine.transcript();
+}
+
+// The protocol holds the pong of a ping that comes while the engine thinks on its own move
+// until the move is out; the ping does not cut the search short.
+TEST_F(Play, PingDuringTheEnginesSearchIsAnsweredAfterTheMove) {
+    engine.send("sd 8");
     engine.send("new");
     engine.send("e2e4");
     expect("move=");
-    expect(" 4 ");
-    auto sent = Clock::now();
-    engine.send("?");
-    std::string move = expect("move ", 5000);
-    EXPECT_LT(ms_since(sent), 2000);
-    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
-    // The ? itself then puts the engine into force mode: a move gets no answer.
-    engine.send("d2d4");
-    EXPECT_EQ(lines_until_pong(2).find("move "), std::string::npos) << engine.transcript();
+    engine.send("ping 4");
+    std::string line, said;
+    while (engine.read_line(line, ANSWER_MS) && line != "pong 4") said += line + "\n";
+    EXPECT_EQ(line, "pong 4") << engine.transcript();
+    EXPECT_NE(said.find("\nmove "), std::string::npos) << said;
+    EXPECT_NE(said.find("\n 8 "), std::string::npos) << "the search ran to its depth\n" << said;
 }
 
 TEST_F(Play, ShortClockIsNeverOverrun) {
@@ -246,6 +277,47 @@ TEST_F(Play, PondersAfterItsMoveAndAnswersTheNext) {
     EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
 }
 
+// Lines that leave the game as it was are answered by the pondering search itself: a hint then
+// still comes from that search, with no new search started for it.
+TEST_F(Play, PonderingGoesOnThroughLinesThatLeaveTheGame) {
+    start_pondering();
+    const char* lines[] = {"ping 9",    "post",      "nopost",
+                           "time 6000", "otim 6000", "draw",
+                           "rejected",  "computer",  "name Fairy-Max 4.8v",
+                           "accepted",  "random",    "hard",
+                           "?",         ".",         ""};
+    int n = 10;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        engine.send(line);
+        engine.send("hint");
+        std::string said = lines_until_pong(n++);
+        EXPECT_NE(said.find("Hint: "), std::string::npos) << said;
+        EXPECT_EQ(said.find("move="), std::string::npos) << said;
+        if (std::string(line) == "ping 9") {
+            EXPECT_NE(said.find("pong 9\n"), std::string::npos) << said;
+        }
+    }
+    // easy ends the pondering: a hint now needs a search of its own.
+    engine.send("easy");
+    engine.send("hint");
+    EXPECT_NE(lines_until_pong(n++).find("move="), std::string::npos) << engine.transcript();
+    engine.send("d2d3");  // legal whatever Black answered
+    std::string move = expect("move ");
+    EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
+}
+
+// A command that stops the pondering but leaves the game as it was starts it again.
+TEST_F(Play, PonderingResumesAfterACommandThatKeepsTheGame) {
+    start_pondering();
+    engine.send("eval");
+    expect("move=");
+    engine.send("hint");
+    std::string said = lines_until_pong(1);
+    EXPECT_NE(said.find("Hint: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("move="), std::string::npos) << said;
+}
+
 TEST(PlayBook, BookMoveIsPlayedWithoutSearchOrPondering) {
     RunDir dir;  // the shipped book knows 1 e4
     EngineProcess engine(dir.path());
@@ -283,6 +355,91 @@ TEST_F(Play, HintNamesAMove) {
     engine.send("hint");
     std::string hint = expect("Hint: ");
     EXPECT_GT(hint.size(), std::string("Hint: ").size());
+}
+
+// The stat01 line of a "." during analysis; total -1 when none came.
+struct Status {
+    int total = -1;
+};
+
+Status read_status(const std::string& line) {
+    Status st;
+    long long time_cs, nodes;
+    int depth, left;
+    if (std::sscanf(line.c_str(), "stat01: %lld %lld %d %d %d", &time_cs, &nodes, &depth, &left,
+                    &st.total) != 5)
+        st.total = -1;
+    return st;
+}
+
+TEST_F(Play, AnalysisFollowsThePositionUntilExit) {
+    engine.send("new");
+    engine.send("post");
+    engine.send("analyze");
+    expect("move=");
+    // Periodic updates are answered by the running analysis, which goes on.
+    for (int i = 0; i < 3; ++i) {
+        engine.send(".");
+        EXPECT_EQ(read_status(expect("stat01: ")).total, 20);
+    }
+    std::string said = lines_until_pong(1);
+    EXPECT_EQ(said.find("move="), std::string::npos) << said;
+    // Each change of the position starts a new analysis of the position it leaves.
+    const struct {
+        const char* line;
+        int moves;
+    } changes[] = {
+        {"e2e4", 20},
+        {"e7e5", 29},
+        {"undo", 20},
+        {"new", 20},
+        {"setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 15},
+        {"a1a2", 5},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.line);
+        engine.send(c.line);
+        expect("move=");
+        engine.send(".");
+        EXPECT_EQ(read_status(expect("stat01: ")).total, c.moves);
+    }
+    // hint and bk leave it in analyze mode.
+    engine.send("hint");
+    expect("Hint: ");
+    engine.send("bk");
+    expect("\t");
+    engine.send(".");
+    EXPECT_EQ(read_status(expect("stat01: ")).total, 5);
+    engine.send("exit");
+    engine.send("e8d7");
+    said = lines_until_pong(2);
+    EXPECT_EQ(said.find("move="), std::string::npos) << said;
+    EXPECT_EQ(engine.transcript().find("\nmove "), std::string::npos) << engine.transcript();
+}
+
+// An analysis that ends by itself (a mate found) waits for the next position.
+TEST_F(Play, FinishedAnalysisWaitsInAnalyzeMode) {
+    engine.send("setboard 2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1");
+    engine.send("analyze");
+    expect("move=");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string said = lines_until_pong(1);
+    EXPECT_EQ(said.find("move="), std::string::npos) << said;
+    engine.send(".");
+    EXPECT_EQ(read_status(expect("stat01: ")).total, 16);
+    engine.send("a1a2");
+    expect("move=");
+    engine.send(".");
+    EXPECT_EQ(read_status(expect("stat01: ")).total, 10);
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(ANSWER_MS), 0) << engine.transcript();
+}
+
+TEST_F(Play, QuitEndsAnAnalysisAtOnce) {
+    engine.send("analyze");
+    expect("move=");
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(ANSWER_MS), 0) << engine.transcript();
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace {
 
 constexpr int TIMEOUT_MS = 20000;
 constexpr const char* FEATURE_LINE =
-    "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 myname=\"Tavik 080209 QX\" done=1";
+    "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
+    "myname=\"Tavik 080209 QX\" done=1";
 
 // The next line that is not blank (the start-up writes empty lines first).
 std::string next_reply(EngineProcess& engine) {
@@ -56,7 +57,7 @@ TEST(Protocol, ErrorsAreLinesAndChangeNothing) {
     const Case cases[] = {
         {"foo", "Error (unknown command): foo"},
         {"e2e4 please", "Error (unknown command): e2e4"},
-        {"e2e5", "Error (illegal move): e2e5"},
+        {"e2e5", "Illegal move: e2e5"},
         {std::string(5000, 'x'), "Error (line too long): xxxxxxxxxxxxxxxxxxxx..."},
         {"hashsize 5000", "Please choose value between 1 & 1024"},
     };
@@ -72,7 +73,7 @@ TEST(Protocol, ErrorsAreLinesAndChangeNothing) {
     // The moves still work after all that.
     engine.send("e2e4");
     engine.send("e2e4");
-    EXPECT_EQ(next_reply(engine), "Error (illegal move): e2e4");
+    EXPECT_EQ(next_reply(engine), "Illegal move: e2e4");
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
 }

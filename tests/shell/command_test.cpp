@@ -39,13 +39,14 @@ TEST_F(Command, Replies) {
     };
     const Case cases[] = {
         {"protover 2",
-         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 myname=\"Tavik 080209 QX\" done=1\n"},
+         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
+         "myname=\"Tavik 080209 QX\" done=1\n"},
         {"ping 7", "pong 7\n"},
         {"ping", "Error (missing number): ping\n"},
         {"foo", "Error (unknown command): foo\n"},
         {"e2e4 please", "Error (unknown command): e2e4\n"},
         {"Quit", "Error (unknown command): Quit\n"},
-        {"e2e5", "Error (illegal move): e2e5\n"},
+        {"e2e5", "Illegal move: e2e5\n"},
         {"", ""},
         {"   \t ", ""},
         {"hashsize 0", "Please choose value between 1 & 1024\n"},
@@ -53,6 +54,10 @@ TEST_F(Command, Replies) {
         {"hashsize", "Please choose value between 1 & 1024\n"},
         {"xboard", ""},
         {"accepted setboard", ""},
+        // A declined draw offer is silence.
+        {"draw", ""},
+        {"rejected draw", ""},
+        {"?", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -154,7 +159,7 @@ TEST_F(Command, OpponentMoves) {
 
     engine_init("4k3/4r3/8/8/8/8/4B3/4K3 w - -");
     const uint32_t key = hash_lo;
-    EXPECT_EQ(reply_to("e2d3"), "Error (illegal move): e2d3 King in check!\n");
+    EXPECT_EQ(reply_to("e2d3"), "Illegal move (king in check): e2d3\n");
     EXPECT_EQ(hash_lo, key);
     EXPECT_EQ(side, WHITE);
     EXPECT_EQ(plies_played(), 0);
@@ -213,8 +218,38 @@ TEST_F(Command, SidesAndForceMode) {
     EXPECT_EQ(computer_side, NO_SIDE);
     run_command("go");
     EXPECT_EQ(computer_side, WHITE);
-    run_command("?");
-    EXPECT_EQ(computer_side, NO_SIDE);
+}
+
+// Move now hurries a search in progress; read by the loop afterwards it changes nothing.
+TEST_F(Command, MoveNowKeepsTheEnginesSide) {
+    for (int engine_side : {WHITE, BLACK, NO_SIDE}) {
+        SCOPED_TRACE(engine_side);
+        computer_side = engine_side;
+        EXPECT_EQ(reply_to("?"), "");
+        EXPECT_EQ(computer_side, engine_side);
+        EXPECT_EQ(side, WHITE);
+    }
+}
+
+TEST_F(Command, HintIsInTheFormOfTheEnginesMoves) {
+    ASSERT_TRUE(quiet_search_start());
+    struct Case {
+        const char* fen;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/6q1/8/5N2/8/4K3 w - -", "Hint: f3g5\n"},
+        {"2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q -", "Hint: e1c1\n"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - -", "Hint: b7b8q\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        engine_init(c.fen);
+        clearhash();
+        max_depth = 4;
+        const std::string said = reply_to("hint");
+        EXPECT_EQ(said.substr(said.rfind("Hint: ")), c.hint) << said;
+    }
 }
 
 TEST_F(Command, SetboardReadsHalfMoveClock) {
