@@ -295,7 +295,7 @@ TEST_F(Command, SideSwitchesBetweenMoves) {
     const Case cases[] = {
         {"white passes the move and drops the en-passant square",
          "setboard 4k3/8/8/8/3p4/8/3PP3/4K3 w - - 0 1\nforce\ne2e4\nwhite", "d2e3",
-         "Error (illegal move): d2e3\n", WHITE, 6, 1, "d2=P e4=P d4=p e3=."},
+         "Illegal move: d2e3\n", WHITE, 6, 1, "d2=P e4=P d4=p e3=."},
         {"undo after white takes back White's move", "new\nforce\ne2e4\nf7f6\ne1e2\nwhite\nforce",
          "undo", "", WHITE, 30, 2, "e1=K e2=. f6=p e4=P"},
         {"undo after black takes back Black's move", "new\nforce\ne2e4\ne7e5\nblack\nforce", "undo",
