@@ -156,7 +156,8 @@ TEST(TortureGame, InputClosesWhileTheEngineWorks) {
         engine.send("xboard");
         for (const std::string& line : r.lines) engine.send(line);
         if (r.moves_first) {
-            ASSERT_NE(engine.expect_line_starting("move ", REPLY_MS), "") << transcript_tail(engine);
+            ASSERT_NE(engine.expect_line_starting("move ", REPLY_MS), "")
+                << transcript_tail(engine);
         }
         sleep_ms(300);
         engine.close_stdin();

@@ -55,8 +55,9 @@ std::map<int, Report> parse_reports(const std::string& out) {
 }
 
 TEST(FlipTest, SmallFiles) {
-    const std::string rook_against_bishop = std::string("# comment\n\n 4k3/8/8/8/8/8/8/4K3 w - -\n") +
-                                            START_FEN + "\n4k3/5b2/8/8/8/8/8/R3K3 w - -\n";
+    const std::string rook_against_bishop =
+        std::string("# comment\n\n 4k3/8/8/8/8/8/8/4K3 w - -\n") + START_FEN +
+        "\n4k3/5b2/8/8/8/8/8/R3K3 w - -\n";
     struct Row {
         const char* label;
         const char* text;  // nullptr: no file
