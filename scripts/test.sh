@@ -2,6 +2,8 @@
 # Builds everything (Release) and runs every test; then builds once more with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs the unit and end-to-end tests and a self-play game
 # under them. Installs what it needs when missing. Extra arguments go to the Release ctest run.
+# The Release test binary also runs as one process, in its own order and shuffled, so that no
+# test leans on what an earlier one left behind; TAVIK_SHUFFLE_SEED picks the shuffled order.
 # TAVIK_SKIP_SANITIZERS=1 leaves out the sanitizer pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,12 @@ export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+# The deep counts are fixed work that CTest has just run; in one process again they would add a
+# third of a minute to each pass.
+one_process_filter='-Deep*'
+(cd build && ./tavik_tests --gtest_brief=1 --gtest_filter="$one_process_filter")
+(cd build && ./tavik_tests --gtest_brief=1 --gtest_filter="$one_process_filter" \
+  --gtest_shuffle --gtest_random_seed="${TAVIK_SHUFFLE_SEED:-2026}")
 
 [ "${TAVIK_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \

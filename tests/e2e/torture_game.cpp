@@ -77,14 +77,6 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The input closes while the engine works: it must end at once and cleanly.
-void expect_clean_exit_when_input_closes(EngineProcess& engine) {
-    sleep_ms(300);
-    engine.close_stdin();
-    engine.read_rest(REPLY_MS);
-    EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
-}
-
 }  // namespace
 
 TEST(TortureGame, LongForceModeGameThenGo) {
@@ -145,33 +137,33 @@ TEST(TortureGame, DeepRequests) {
     expect_engine_healthy(engine);
 }
 
-TEST(TortureGame, EndOfInputDuringSearch) {
-    TortureDir dir;
-    EngineProcess engine(dir.run());
-    engine.send("xboard");
-    engine.send("st 30");
-    engine.send("go");
-    expect_clean_exit_when_input_closes(engine);
-}
-
-TEST(TortureGame, ClosedPipeWhilePondering) {
-    TortureDir dir;
-    EngineProcess engine(dir.run());
-    engine.send("xboard");
-    engine.send("hard");
-    engine.send("st 1");
-    engine.send("new");
-    engine.send("e2e4");
-    ASSERT_NE(engine.expect_line_starting("move ", REPLY_MS), "") << transcript_tail(engine);
-    expect_clean_exit_when_input_closes(engine);
-}
-
-TEST(TortureGame, ClosedPipeWhileAnalysing) {
-    TortureDir dir;
-    EngineProcess engine(dir.run());
-    engine.send("xboard");
-    engine.send("analyze");
-    expect_clean_exit_when_input_closes(engine);
+// The input closes while the engine works: it must end at once and cleanly.
+TEST(TortureGame, InputClosesWhileTheEngineWorks) {
+    struct Row {
+        const char* label;
+        std::vector<std::string> lines;
+        bool moves_first;  // the engine answers with a move before the input closes
+    };
+    const Row rows[] = {
+        {"searching", {"st 30", "go"}, false},
+        {"pondering", {"hard", "st 1", "new", "e2e4"}, true},
+        {"analysing", {"analyze"}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        TortureDir dir;
+        EngineProcess engine(dir.run());
+        engine.send("xboard");
+        for (const std::string& line : r.lines) engine.send(line);
+        if (r.moves_first) {
+            ASSERT_NE(engine.expect_line_starting("move ", REPLY_MS), "")
+                << transcript_tail(engine);
+        }
+        sleep_ms(300);
+        engine.close_stdin();
+        engine.read_rest(REPLY_MS);
+        EXPECT_EQ(engine.wait_exit(REPLY_MS), 0) << transcript_tail(engine);
+    }
 }
 
 // "black" in a position where White is in check would hand Black a king capture: it is refused.
@@ -188,9 +180,8 @@ TEST(TortureGame, KingIsNeverTaken) {
     expect_engine_healthy(engine);
 }
 
-// flip keeps the game history, so an undo afterwards takes back a move of the unflipped board.
-// Disabled: here it removes the white bishop from f1 and leaves a black rook on h1 with the
-// black king castled and all four castling rights.
+// flip starts a fresh history, so an undo afterwards finds no move of the unflipped board to
+// take back and the position stays sound.
 TEST(TortureGame, UndoAfterFlipKeepsThePositionSound) {
     TortureDir dir;
     EngineProcess engine(dir.run());

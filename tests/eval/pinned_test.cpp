@@ -64,6 +64,8 @@ protected:
     void SetUp() override {
         omp_set_num_threads(1);
         engine_init();
+        // The report's passers add up over evaluations, so the folded report counts from 0.
+        eval_report = EvalReport{};
         saved_ = std::move(eval_cache);
         saved_entries_ = std::exchange(ecache_entries, 0);
     }

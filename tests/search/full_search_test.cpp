@@ -46,13 +46,15 @@ TEST(PrincipalSearch, FiftyMoveRuleAtTheNode) {
         const char* fen;
         int fifty_now, score;
     } rows[] = {
-        {"in check with evasions at 100: draw", "4k3/8/8/8/8/8/3r4/4K3 w - -", 100, 0},
+        // Taking the checking rook resets the counter, so only the rule at the node draws.
+        {"in check with evasions at 100: draw", "4k3/8/8/8/8/8/4r3/3QK3 w - -", 100, 0},
         {"checkmated at 100: the mate counts", "6k1/8/8/8/8/7p/6q1/7K w - -", 100, 1 - 10001},
         {"in check with evasions at 99: searched", "4k3/8/8/8/8/8/8/r3K3 w - -", 99, -1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         search_init(r.fen);
+        ASSERT_TRUE(inCheck(side)) << "every row is a position in check";
         fifty = r.fifty_now;
         mark_check();
         int score = full_search(2, -INF_SCORE, INF_SCORE, PV_NODE, NULL_OK);

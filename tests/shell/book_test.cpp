@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "search/search.h"
 #include "shell/shell.h"
@@ -158,6 +161,50 @@ TEST(Book, SharedPrefixOffersBothContinuations) {
         const std::string reply = coordinate(c.move);
         EXPECT_TRUE(reply == "e7e5" || reply == "c7c5") << reply;
     }
+}
+
+// The pick passes over the candidates in list order and takes each with p = 3276 / 32768, so
+// candidate k of n comes out with p (1 - p)^k / (1 - (1 - p)^n). Seeded, so the counts are fixed.
+TEST(Book, DrawFavoursEarlierCandidatesInTheRulesProportions) {
+    constexpr int DRAWS = 30000;
+    constexpr double PICK = 3276.0 / 32768.0;
+    constexpr double TOLERANCE = 0.012;  // over four standard deviations at this many draws
+    engine_init();
+    ScratchDir dir;
+    load_book(dir, "e2e4\nd2d4\nc2c4\n");
+    const Choice first = choose();
+    // The candidates in the order the pick passes over them, as listed.
+    std::vector<std::string> order;
+    std::vector<uint32_t> words;
+    std::istringstream listed(first.printed.substr(2, first.printed.size() - 4));
+    for (std::string item; listed >> item;) {
+        order.push_back(item.substr(0, item.find('=')));
+        const Move* m = find_input_move(order.back().c_str());
+        ASSERT_NE(m, nullptr) << order.back();
+        words.push_back(move_word(*m));
+    }
+    ASSERT_EQ(order.size(), 3u) << first.printed;
+
+    std::srand(20260101);
+    std::vector<int> chosen(order.size());
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < DRAWS; ++i) {
+        const auto at = std::find(words.begin(), words.end(), book_choice());
+        if (at != words.end()) ++chosen[at - words.begin()];
+    }
+    testing::internal::GetCapturedStdout();
+
+    const int n = int(order.size());
+    double expected = PICK / (1 - std::pow(1 - PICK, n));
+    for (int k = 0; k < n; ++k, expected *= 1 - PICK) {
+        SCOPED_TRACE(order[k]);
+        EXPECT_GT(chosen[k], 0);
+        if (k > 0) {
+            EXPECT_GT(chosen[k - 1], chosen[k]) << "an earlier candidate comes out more often";
+        }
+        EXPECT_NEAR(double(chosen[k]) / DRAWS, expected, TOLERANCE);
+    }
+    EXPECT_EQ(chosen[0] + chosen[1] + chosen[2], DRAWS) << "every draw is one of the candidates";
 }
 
 TEST(Book, NotConsultedOnceSixtyFourPliesArePlayed) {

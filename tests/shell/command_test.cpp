@@ -123,6 +123,25 @@ TEST_F(Command, LevelReadsIncrementAfterMinutesAndSeconds) {
     }
 }
 
+TEST_F(Command, HardAndEasySwitchPondering) {
+    struct Case {
+        const char* line;
+        int ponder_before, ponder_after;
+    };
+    const Case cases[] = {
+        {"hard", 0, 1},
+        {"hard", 1, 1},
+        {"easy", 1, 0},
+        {"easy", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.ponder_before ? " while pondering" : ""));
+        ponder = c.ponder_before;
+        EXPECT_EQ(reply_to(c.line), "");
+        EXPECT_EQ(ponder, c.ponder_after);
+    }
+}
+
 TEST_F(Command, OverlongLineGetsOneReplyAndChangesNothing) {
     const std::string line = "time 5" + std::string(1200, '0');
     EXPECT_EQ(reply_to(line), "Error (line too long): time 500000000000000...\n");

@@ -35,25 +35,68 @@ protected:
     }
 };
 
-TEST_F(EngineTurn, FifthDrawOfferIsNeverMade) {
-    engine_init();
-    pretend_plies_played(42);
-    testing::internal::CaptureStdout();
-    for (int turn = 0; turn < 6; ++turn) engine_turn();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(count_of(out, "offer draw\n"), 4) << out;
-    EXPECT_EQ(draw_offers, 4);
-    EXPECT_EQ(count_of(out, "move "), 6) << out;
+// A steady game offers a draw once past ply 40, at most four times, and only while the
+// opponent's clock leaves it time to answer: above 1000 ms and above a quarter of the engine's.
+TEST_F(EngineTurn, DrawOffers) {
+    struct Row {
+        const char* label;
+        int plies_before, turns, my_ms, opp_ms, offers;
+    };
+    const Row rows[] = {
+        {"a fifth offer is never made", 42, 6, 100000, 100000, 4},
+        // Plies 36 to 40 are played; none of them is past 40 before its search.
+        {"none in the first forty plies", 36, 5, 100000, 100000, 0},
+        {"none when the opponent has under a second", 42, 6, 100000, 900, 0},
+        {"none when the opponent has under a quarter of our time", 42, 6, 100000, 20000, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        engine_init();
+        draw_offers = 0;
+        my_time = r.my_ms;
+        opp_time = r.opp_ms;
+        pretend_plies_played(r.plies_before);
+        testing::internal::CaptureStdout();
+        for (int turn = 0; turn < r.turns; ++turn) engine_turn();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(count_of(out, "offer draw\n"), r.offers) << out;
+        EXPECT_EQ(draw_offers, r.offers);
+        EXPECT_EQ(count_of(out, "move "), r.turns) << out;
+    }
 }
 
-TEST_F(EngineTurn, NoDrawOfferInTheFirstFortyPlies) {
-    engine_init();
-    pretend_plies_played(36);
-    testing::internal::CaptureStdout();
-    for (int turn = 0; turn < 5; ++turn) engine_turn();
-    std::string out = testing::internal::GetCapturedStdout();
-    // Plies 36 to 40 are played; none of them is past 40 before its search.
-    EXPECT_EQ(count_of(out, "offer draw\n"), 0) << out;
+// The engine resigns when this search and the two before it score below -600, and only while
+// the opponent's clock leaves it time to claim the win.
+TEST_F(EngineTurn, Resignation) {
+    constexpr const char* LOST = "r2qk2r/8/8/8/8/8/P7/4K3 w - -";
+    struct Row {
+        const char* label;
+        const char* fen;
+        int last_two[2];  // the scores of the two searches before, latest first
+        int my_ms, opp_ms, resigns;
+    };
+    const Row rows[] = {
+        {"three hopeless scores", LOST, {-700, -700}, 100000, 100000, 1},
+        {"the opponent has under a second", LOST, {-700, -700}, 100000, 900, 0},
+        {"the opponent has under a quarter of our time", LOST, {-700, -700}, 100000, 20000, 0},
+        {"the search before last was not hopeless", LOST, {-700, -500}, 100000, 100000, 0},
+        {"the last search was not hopeless", LOST, {-500, -700}, 100000, 100000, 0},
+        {"this search is not hopeless", START_FEN, {-700, -700}, 100000, 100000, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        engine_init(r.fen);
+        max_depth = 4;  // a real search, so the score is the position's
+        my_time = r.my_ms;
+        opp_time = r.opp_ms;
+        score_history[0] = r.last_two[0];
+        score_history[1] = r.last_two[1];
+        testing::internal::CaptureStdout();
+        engine_turn();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(count_of(out, "resign\n"), r.resigns) << out;
+        EXPECT_EQ(count_of(out, "move "), 1) << "the move is played all the same\n" << out;
+    }
 }
 
 TEST_F(EngineTurn, RefusesToPlayWhenTheGameIsTooLong) {

@@ -54,28 +54,30 @@ std::map<int, Report> parse_reports(const std::string& out) {
     return reports;
 }
 
-TEST(FlipTest, MissingFileIsReported) {
-    engine_init();
-    const fs::path dir = scratch_run_dir(nullptr);
-    EXPECT_EQ(run_flip_test_in(dir), "Read error occurred: could not open ./tests/flip.epd\n");
-    fs::remove_all(dir);
-}
-
-TEST(FlipTest, EmptyFilePrintsNothing) {
-    engine_init();
-    const fs::path dir = scratch_run_dir("");
-    EXPECT_EQ(run_flip_test_in(dir), "");
-    fs::remove_all(dir);
-}
-
-// Skipped lines do not count, so the rook against bishop line is position 2.
-TEST(FlipTest, RookAgainstBishopShowsTheMaterialFloor) {
-    engine_init();
-    const std::string text = std::string("# comment\n\n 4k3/8/8/8/8/8/8/4K3 w - -\n") + START_FEN +
-                             "\n4k3/5b2/8/8/8/8/8/R3K3 w - -\n";
-    const fs::path dir = scratch_run_dir(text.c_str());
-    EXPECT_EQ(run_flip_test_in(dir), "\a 2: 75 != 76\n");
-    fs::remove_all(dir);
+TEST(FlipTest, SmallFiles) {
+    const std::string rook_against_bishop =
+        std::string("# comment\n\n 4k3/8/8/8/8/8/8/4K3 w - -\n") + START_FEN +
+        "\n4k3/5b2/8/8/8/8/8/R3K3 w - -\n";
+    struct Row {
+        const char* label;
+        const char* text;  // nullptr: no file
+        const char* printed;
+    };
+    const Row rows[] = {
+        {"a missing file is reported", nullptr,
+         "Read error occurred: could not open ./tests/flip.epd\n"},
+        {"an empty file prints nothing", "", ""},
+        // Skipped lines do not count, so the rook against bishop line is position 2.
+        {"rook against bishop shows the material floor", rook_against_bishop.c_str(),
+         "\a 2: 75 != 76\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        engine_init();
+        const fs::path dir = scratch_run_dir(r.text);
+        EXPECT_EQ(run_flip_test_in(dir), r.printed);
+        fs::remove_all(dir);
+    }
 }
 
 // The shipped file: every position must evaluate the same after the flip, except where the
