@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""Runs the commands shown in README.md as a reader would type them.
+
+Every command line of an indented code block or of a ``` / ```sh / ```bash fence is taken; a
+```text fence shows output and is left alone. Each program a line starts (after &&, ||, ;, |)
+must resolve: a builtin, a program on PATH (with /usr/games), or a file that exists and has its
+run bit. Then the line itself runs, word for word, through bash in a scratch copy of the checkout
+whose build/ is the build folder under test and whose run/ is a private copy, with standard
+input closed and TAVIK_DRY_RUN=1 (scripts/match.sh then checks its options and engines and plays
+nothing). Programs too slow or too far-reaching to run here (builds, installers, the whole test
+suite) are replaced by a no-op of the same name, so the rest of their line still runs.
+
+Usage: scripts/check_readme.py [--readme FILE] [--build DIR] [--list] [--self-test]
+Exits 1 when a command does not resolve or fails; prints one line per command.
+"""
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HANG_GUARD_S = 900  # only a hung command gets near this; the slowest shown takes about 30 s
+
+# Resolved but not run, each with the reason.
+HELD = {
+    "cmake": "a build of its own",
+    "make": "a build of its own",
+    "ctest": "a test run of its own",
+    "apt-get": "changes the machine",
+    "apt": "changes the machine",
+    "sudo": "changes the machine",
+    "pip": "changes the machine",
+    "npm": "changes the machine",
+    "git": "changes the checkout",
+    "scripts/test.sh": "the whole test suite, which runs this check",
+    "scripts/pgo_build.sh": "a separate profile-guided build",
+    "scripts/peer_nps.sh": "minutes of searches by four engines",
+}
+BUILTINS = {"cd", "export", "echo", "true", "false", ":", "test", "[", "source", ".", "set",
+            "printf", "pwd", "exit", "unset", "time", "env"}
+OPERATORS = {"&&", "||", ";", "|", "&", "|&"}
+COMMAND_FENCES = {"", "sh", "bash", "shell"}
+
+
+def readme_commands(text):
+    """Yields (line number, command) for each command line of the code blocks."""
+    fence = None
+    previous_blank = True
+    in_indented = False
+    pending, pending_line = "", 0
+    for number, line in enumerate(text.splitlines(), 1):
+        stripped = line.strip()
+        fence_match = re.match(r"^\s*```\s*(\S*)", line)
+        if fence_match:
+            fence = None if fence is not None else fence_match.group(1).lower()
+            in_indented = False
+            previous_blank = False
+            continue
+        if fence is not None:
+            is_command = fence in COMMAND_FENCES
+        else:
+            indented = line.startswith("    ") or line.startswith("\t")
+            in_indented = indented and stripped != "" and (in_indented or previous_blank)
+            is_command = in_indented
+            previous_blank = stripped == "" or (in_indented and previous_blank)
+            if stripped == "":
+                previous_blank = True
+        if not is_command or stripped == "" or stripped.startswith("#"):
+            continue
+        if not pending:
+            pending_line = number
+        if stripped.endswith("\\"):
+            pending += stripped[:-1].rstrip() + " "
+            continue
+        yield pending_line, pending + stripped
+        pending = ""
+
+
+def simple_commands(command):
+    """Splits a command line into its simple commands, each a list of words."""
+    lexer = shlex.shlex(command, posix=True, punctuation_chars="&|;")
+    lexer.whitespace_split = True
+    lexer.commenters = "#"
+    words, result = [], []
+    for token in lexer:
+        if token in OPERATORS:
+            result.append(words)
+            words = []
+        else:
+            words.append(token)
+    result.append(words)
+    return [w for w in result if w]
+
+
+def program_of(words):
+    """The program word of a simple command, after any NAME=VALUE assignments."""
+    for index, word in enumerate(words):
+        if not re.match(r"^[A-Za-z_][A-Za-z0-9_]*=", word):
+            return index, word
+    return len(words), None
+
+
+def resolve(command, root, search_path):
+    """Checks each program of a command line run in root; returns (problems, held programs)."""
+    problems, held, cwd = [], [], root
+    for words in simple_commands(command):
+        index, program = program_of(words)
+        if program is None:
+            continue
+        args = words[index + 1:]
+        key = program
+        if "/" in program:
+            key = os.path.relpath(os.path.normpath(os.path.join(cwd, program)), root)
+        if key in HELD:
+            held.append((program, HELD[key]))
+        if program == "cd":
+            target = os.path.normpath(os.path.join(cwd, os.path.expanduser(args[0] if args else "~")))
+            if not os.path.isdir(target):
+                problems.append(f"cd {args[0] if args else ''}: no such folder")
+            else:
+                cwd = target
+        elif program in BUILTINS:
+            continue
+        elif "/" in program:
+            path = os.path.join(cwd, os.path.expanduser(program))
+            if not os.path.exists(path):
+                problems.append(f"{program}: no such file")
+            elif not os.path.isfile(path) or not os.access(path, os.X_OK):
+                problems.append(f"{program}: not executable (Permission denied)")
+        elif shutil.which(program, path=search_path) is None:
+            problems.append(f"{program}: command not found")
+    return problems, held
+
+
+def make_sandbox(source, build):
+    """A scratch checkout: links to the source entries, build/ the build under test, a private run/."""
+    root = tempfile.mkdtemp(prefix="tavik-readme.")
+    for entry in os.listdir(source):
+        if entry in (".git", "build", "run"):
+            continue
+        os.symlink(os.path.join(source, entry), os.path.join(root, entry))
+    if build and os.path.isdir(build):
+        os.symlink(os.path.abspath(build), os.path.join(root, "build"))
+    if os.path.isdir(os.path.join(source, "run")):
+        shutil.copytree(os.path.join(source, "run"), os.path.join(root, "run"), symlinks=True)
+    return root
+
+
+def held_prelude(held):
+    """Shell functions of the held programs' names: a no-op that says what it stands for."""
+    lines = []
+    for program, _ in held:
+        lines.append(f"{program}() {{ echo 'check_readme: not run here: {program}' >&2; }}")
+    return "\n".join(lines) + "\n" if lines else ""
+
+
+def check(readme, source, build, listing):
+    with open(readme, encoding="utf-8") as handle:
+        commands = list(readme_commands(handle.read()))
+    if not commands:
+        print(f"check_readme: no commands found in {readme}")
+        return 1
+    root = make_sandbox(source, build)
+    search_path = os.environ.get("PATH", "") + ":/usr/games"
+    env = dict(os.environ, PATH=search_path, TAVIK_DRY_RUN="1")
+    failures = 0
+    try:
+        for number, command in commands:
+            where = f"{os.path.basename(readme)}:{number}"
+            try:
+                problems, held = resolve(command, root, search_path)
+            except ValueError as error:
+                problems, held = [f"cannot be parsed: {error}"], []
+            if problems:
+                failures += 1
+                print(f"FAIL {where}: {command}\n     " + "\n     ".join(problems))
+                continue
+            note = f" (not run: {'; '.join(f'{p}: {why}' for p, why in held)})" if held else ""
+            if listing:
+                print(f"ok   {where}: {command}{note}")
+                continue
+            try:
+                run = subprocess.run(["bash", "-c", held_prelude(held) + command], cwd=root, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, timeout=HANG_GUARD_S)
+                status, output = run.returncode, run.stdout.decode(errors="replace")
+            except subprocess.TimeoutExpired as expired:
+                status = "hung"
+                output = (expired.stdout or b"").decode(errors="replace")
+            if status != 0:
+                failures += 1
+                tail = "\n     ".join(output.strip().splitlines()[-8:])
+                print(f"FAIL {where}: {command}\n     exit status {status}\n     {tail}")
+            else:
+                print(f"ok   {where}: {command}{note}")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print(f"{len(commands) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+def self_test():
+    """The checker against a made-up checkout with one fault of each kind."""
+    source = tempfile.mkdtemp(prefix="tavik-readme-self.")
+    try:
+        os.makedirs(os.path.join(source, "scripts"))
+        for name, mode in (("good.sh", 0o755), ("no_bit.sh", 0o644), ("test.sh", 0o755)):
+            path = os.path.join(source, "scripts", name)
+            with open(path, "w") as handle:
+                handle.write("#!/bin/sh\nexit 0\n" if name != "test.sh" else "#!/bin/sh\nexit 3\n")
+            os.chmod(path, mode)
+        readme = os.path.join(source, "README.md")
+        with open(readme, "w") as handle:
+            handle.write("# t\n\n    scripts/good.sh -x\n\n    scripts/no_bit.sh\n\n"
+                         "```text\nnot a command: nosuch-program\n```\n\n"
+                         "```sh\nscripts/test.sh && scripts/good.sh\nfalse\n```\n\n"
+                         "    nosuch-program-xyz --help\n\n"
+                         "    scripts/good.sh \\\n        --two-lines\n")
+        with open(readme) as handle:
+            found = [c for _, c in readme_commands(handle.read())]
+        expected = ["scripts/good.sh -x", "scripts/no_bit.sh", "scripts/test.sh && scripts/good.sh",
+                    "false", "nosuch-program-xyz --help", "scripts/good.sh --two-lines"]
+        ok = found == expected
+        if not ok:
+            print(f"self-test: extracted {found}, expected {expected}")
+        root = make_sandbox(source, None)
+        verdicts = {c: resolve(c, root, os.environ.get("PATH", ""))[0] for c in expected}
+        shutil.rmtree(root, ignore_errors=True)
+        wanted = {"scripts/good.sh -x": [], "scripts/no_bit.sh": ["scripts/no_bit.sh: not executable (Permission denied)"],
+                  "scripts/test.sh && scripts/good.sh": [], "false": [],
+                  "nosuch-program-xyz --help": ["nosuch-program-xyz: command not found"],
+                  "scripts/good.sh --two-lines": []}
+        for command, problems in wanted.items():
+            if verdicts[command] != problems:
+                ok = False
+                print(f"self-test: {command!r} gave {verdicts[command]}, expected {problems}")
+        # The held test.sh (exit 3) must not run; the plain false must fail the run.
+        with open(os.devnull, "w") as quiet:
+            saved = sys.stdout
+            sys.stdout = quiet
+            try:
+                status = check(readme, source, None, False)
+            finally:
+                sys.stdout = saved
+        if status != 1:
+            ok = False
+            print(f"self-test: check gave {status}, expected 1")
+        os.chmod(os.path.join(source, "scripts", "no_bit.sh"), 0o755)
+        with open(readme, "w") as handle:
+            handle.write("    scripts/good.sh\n\n    scripts/test.sh\n\n```text\nfalse\n```\n")
+        with open(os.devnull, "w") as quiet:
+            saved = sys.stdout
+            sys.stdout = quiet
+            try:
+                status = check(readme, source, None, False)
+            finally:
+                sys.stdout = saved
+        if status != 0:
+            ok = False
+            print(f"self-test: a clean README gave {status}, expected 0")
+        print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
+        return 0 if ok else 1
+    finally:
+        shutil.rmtree(source, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs the commands shown in README.md.")
+    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"),
+                        help="the build folder that build/ in the commands stands for")
+    parser.add_argument("--list", action="store_true", help="resolve the commands, run none")
+    parser.add_argument("--self-test", action="store_true", help="check the checker itself")
+    options = parser.parse_args()
+    if options.self_test:
+        return self_test()
+    source = os.path.dirname(os.path.abspath(options.readme))
+    return check(options.readme, source, options.build, options.list)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
