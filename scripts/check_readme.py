@@ -115,7 +115,7 @@ def resolve(command, root, search_path):
         key = program
         if "/" in program:
             key = os.path.relpath(os.path.normpath(os.path.join(cwd, program)), root)
-        if key in HELD:
+        if key in HELD and (program, HELD[key]) not in held:
             held.append((program, HELD[key]))
         if program == "cd":
             target = os.path.normpath(os.path.join(cwd, os.path.expanduser(args[0] if args else "~")))

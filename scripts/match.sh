@@ -251,7 +251,7 @@ if [ -n "$inc" ]; then xb+=(-inc "$inc"); else xb+=(-mps "$moves"); fi
 [ -n "$positions" ] && xb+=(-lpf "$positions" -lpi -2)
 [ "$ponder" -eq 0 ] && xb+=(-xponder)
 # Fairy-Max can crash on xboard's "computer" command.
-is_fairymax() { [ "$1" = fairymax ] || [[ $2 =~ ^[[:space:]]*(/usr/games/)?fairymax([[:space:]]|$) ]]; }
+is_fairymax() { [ "$1" = fairymax ] || [[ " $2 " =~ [[:space:]/]fairymax[[:space:]] ]]; }
 is_fairymax "$first" "$first_command" && xb+=(-firstComputerString "")
 is_fairymax "$opponent" "$opponent_command" && xb+=(-secondComputerString "")
 

@@ -2,7 +2,8 @@
 """Time use per engine in a match folder written by scripts/match.sh.
 
 The time each move took comes from games.pgn's extended info (xboard writes "{score/depth time}"
-after each move an engine searched; book moves have none), the clock left before a move from
+after each move an engine searched, without the time when it rounds to zero; book moves have
+none), the clock left before a move from
 the "time" lines xboard sends each engine in xboard-debug.txt (centiseconds, sent before every
 move the engine is to make). engines.txt names the engine of each transcript slot.
 
@@ -15,7 +16,8 @@ import re
 import statistics
 import sys
 
-COMMENT_TIME = re.compile(r"^\s*[-+]?(?:\d+(?:\.\d+)?|M\d+|-M\d+)/\d+\s+(?:(\d+):)?(\d+(?:\.\d+)?)s?\s*$")
+# "{+0.25/12 1.3}"; xboard leaves the time out when it rounds to zero ("{+99.91/51}").
+COMMENT_TIME = re.compile(r"^\s*[-+#M\d.]+/\d+(?:\s+(?:(\d+):)?(\d+(?:\.\d+)?)s?)?\s*$")
 TOKEN = re.compile(r"\{[^}]*\}|\d+\.(?:\.\.)?|\$\d+|\S+")
 RESULTS = {"1-0", "0-1", "1/2-1/2", "*"}
 TIME_LINE = re.compile(r"^\d+ >(first|second)\s*: time (-?\d+)\s*$")
@@ -26,7 +28,7 @@ def comment_seconds(comment):
     found = COMMENT_TIME.match(comment)
     if not found:
         return None
-    return int(found.group(1) or 0) * 60 + float(found.group(2))
+    return int(found.group(1) or 0) * 60 + float(found.group(2) or 0)
 
 
 def pgn_games(text):
