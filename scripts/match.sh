@@ -116,14 +116,17 @@ engine_command() {
     esac
 }
 
-# Checks that the program a command starts can be found (it is not installed: any engine will do).
+# Checks that the program a command starts can be found (it is not installed: any engine will
+# do); a dry run only notes a missing one.
 check_command() {
     local command=$1 word
     read -r word _ <<<"$command"
     [ -n "$word" ] || fail "empty engine command"
     # A word with a quote or an expansion is left to sh.
     [[ $word =~ [\"\'\$] ]] && return
-    command -v "$word" >/dev/null || fail "cannot find the program of engine command: $command"
+    command -v "$word" >/dev/null && return
+    [ "$dry_run" = 1 ] || fail "cannot find the program of engine command: $command"
+    echo "match.sh: dry run: cannot find the program of engine command: $command" >&2
 }
 
 install_missing() {
