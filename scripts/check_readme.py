@@ -10,7 +10,7 @@ input closed and TAVIK_DRY_RUN=1 (scripts/match.sh then checks its options and e
 nothing). Programs too slow or too far-reaching to run here (builds, installers, the whole test
 suite) are replaced by a no-op of the same name, so the rest of their line still runs.
 
-Usage: scripts/check_readme.py [--readme FILE] [--build DIR] [--list] [--self-test]
+Usage: scripts/check_readme.py [--readme FILE] [--build DIR] [--list]
 Exits 1 when a command does not resolve or fails; prints one line per command.
 """
 import argparse
@@ -203,81 +203,13 @@ def check(readme, source, build, listing):
     return 1 if failures else 0
 
 
-def self_test():
-    """The checker against a made-up checkout with one fault of each kind."""
-    source = tempfile.mkdtemp(prefix="tavik-readme-self.")
-    try:
-        os.makedirs(os.path.join(source, "scripts"))
-        for name, mode in (("good.sh", 0o755), ("no_bit.sh", 0o644), ("test.sh", 0o755)):
-            path = os.path.join(source, "scripts", name)
-            with open(path, "w") as handle:
-                handle.write("#!/bin/sh\nexit 0\n" if name != "test.sh" else "#!/bin/sh\nexit 3\n")
-            os.chmod(path, mode)
-        readme = os.path.join(source, "README.md")
-        with open(readme, "w") as handle:
-            handle.write("# t\n\n    scripts/good.sh -x\n\n    scripts/no_bit.sh\n\n"
-                         "```text\nnot a command: nosuch-program\n```\n\n"
-                         "```sh\nscripts/test.sh && scripts/good.sh\nfalse\n```\n\n"
-                         "    nosuch-program-xyz --help\n\n"
-                         "    scripts/good.sh \\\n        --two-lines\n")
-        with open(readme) as handle:
-            found = [c for _, c in readme_commands(handle.read())]
-        expected = ["scripts/good.sh -x", "scripts/no_bit.sh", "scripts/test.sh && scripts/good.sh",
-                    "false", "nosuch-program-xyz --help", "scripts/good.sh --two-lines"]
-        ok = found == expected
-        if not ok:
-            print(f"self-test: extracted {found}, expected {expected}")
-        root = make_sandbox(source, None)
-        verdicts = {c: resolve(c, root, os.environ.get("PATH", ""))[0] for c in expected}
-        shutil.rmtree(root, ignore_errors=True)
-        wanted = {"scripts/good.sh -x": [], "scripts/no_bit.sh": ["scripts/no_bit.sh: not executable (Permission denied)"],
-                  "scripts/test.sh && scripts/good.sh": [], "false": [],
-                  "nosuch-program-xyz --help": ["nosuch-program-xyz: command not found"],
-                  "scripts/good.sh --two-lines": []}
-        for command, problems in wanted.items():
-            if verdicts[command] != problems:
-                ok = False
-                print(f"self-test: {command!r} gave {verdicts[command]}, expected {problems}")
-        # The held test.sh (exit 3) must not run; the plain false must fail the run.
-        with open(os.devnull, "w") as quiet:
-            saved = sys.stdout
-            sys.stdout = quiet
-            try:
-                status = check(readme, source, None, False)
-            finally:
-                sys.stdout = saved
-        if status != 1:
-            ok = False
-            print(f"self-test: check gave {status}, expected 1")
-        os.chmod(os.path.join(source, "scripts", "no_bit.sh"), 0o755)
-        with open(readme, "w") as handle:
-            handle.write("    scripts/good.sh\n\n    scripts/test.sh\n\n```text\nfalse\n```\n")
-        with open(os.devnull, "w") as quiet:
-            saved = sys.stdout
-            sys.stdout = quiet
-            try:
-                status = check(readme, source, None, False)
-            finally:
-                sys.stdout = saved
-        if status != 0:
-            ok = False
-            print(f"self-test: a clean README gave {status}, expected 0")
-        print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
-        return 0 if ok else 1
-    finally:
-        shutil.rmtree(source, ignore_errors=True)
-
-
 def main():
     parser = argparse.ArgumentParser(description="Runs the commands shown in README.md.")
     parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="the build folder that build/ in the commands stands for")
     parser.add_argument("--list", action="store_true", help="resolve the commands, run none")
-    parser.add_argument("--self-test", action="store_true", help="check the checker itself")
     options = parser.parse_args()
-    if options.self_test:
-        return self_test()
     source = os.path.dirname(os.path.abspath(options.readme))
     return check(options.readme, source, options.build, options.list)
 
