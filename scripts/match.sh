@@ -106,7 +106,7 @@ engine_command() {
     case $name in
     tavik) echo "$tavik_binary" ;;
     fairymax) echo fairymax ;;
-    # No learning file and no book: the same games for the same moves, and its own search only.
+    # No learning file (-l-) and no book (-b-): its moves come from its search alone.
     phalanx) printf '%s\n' phalanx -l- -b- ;;
     # GNU Chess's own xboard mode is unreliable on pipes; its UCI mode behind PolyGlot is not.
     gnuchess) printf '%s\n' polyglot -noini -ec "gnuchess -u" ;;
