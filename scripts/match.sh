@@ -2,14 +2,18 @@
 # Plays a match of Tavik (or another engine) against a peer engine, with xboard as referee and
 # front end on a private virtual display, and prints one summary line. Exits non-zero when the
 # first engine lost a game by an illegal move, a false claim, on time or by a crash or hang, or
-# when the match did not finish.
+# when the match did not finish through no fault of the opponent. The opponent's faults are
+# counted on the same line but leave the exit status alone.
 set -uo pipefail
 
 usage() {
     cat <<'EOF'
 usage: scripts/match.sh [options]
-  -e ENGINE   opponent: fairymax, phalanx, gnuchess, hoichess or tavik (default fairymax)
-  -f ENGINE   first engine, whose faults are counted (default tavik)
+  -e ENGINE   opponent: fairymax, phalanx, gnuchess, hoichess, sjeng, stockfish or tavik
+              (default fairymax); with -c any name, shown in the summary and the PGN
+  -c COMMAND  the opponent's command line (an xboard engine, or a UCI one behind polyglot)
+  -f ENGINE   first engine, whose faults make the exit status (default tavik); with -C any name
+  -C COMMAND  the first engine's command line instead of the Tavik binary
   -g GAMES    number of games, colours alternating (default 4)
   -m MOVES    moves per time control (default 40)
   -t TIME     time per control, minutes or M:SS (default 0:30)
@@ -20,8 +24,13 @@ usage: scripts/match.sh [options]
   -w SECONDS  hard limit for the whole match (default: from games and time control)
   -n          no pondering
   -s LOAD     skip (exit status 77) when the machine's load per hardware thread is above LOAD
+  -d          dry run: check the options and the engines, write the launchers, print the
+              xboard command and play nothing (TAVIK_DRY_RUN=1 in the environment does the same)
+A command runs through sh in the engine's own folder (a copy of run/ for Tavik and for any
+engine given by command), with TAVIK_BINARY set to the Tavik binary's absolute path.
 The summary counts wins, losses and draws of the first engine and its losses by an illegal move
-(illegal), a false claim (claim), on time (time) and by a crash, disconnect or hang (crash).
+(illegal), a false claim (claim), on time (time) and by a crash, disconnect or hang (crash), then
+the same four counts for the opponent's losses ("opponent illegal N claim N time N crash N").
 EOF
 }
 
@@ -30,11 +39,15 @@ wrapper=$root/scripts/match/engine-wrapper.pl
 export PATH=$PATH:/usr/games
 
 first=tavik opponent=fairymax games=4 moves=40 tc=0:30 inc="" positions="" out="" watchdog=""
-tavik_binary=$root/build/tavik ponder=1 max_load=""
-while getopts "e:f:g:m:t:i:p:o:b:w:ns:h" opt; do
+tavik_binary=$root/build/tavik ponder=1 max_load="" first_command="" opponent_command=""
+dry_run=${TAVIK_DRY_RUN:-0}
+[ "$dry_run" = 1 ] || dry_run=0
+while getopts "e:c:f:C:g:m:t:i:p:o:b:w:ns:dh" opt; do
     case $opt in
     e) opponent=$OPTARG ;;
+    c) opponent_command=$OPTARG ;;
     f) first=$OPTARG ;;
+    C) first_command=$OPTARG ;;
     g) games=$OPTARG ;;
     m) moves=$OPTARG ;;
     t) tc=$OPTARG ;;
@@ -45,6 +58,7 @@ while getopts "e:f:g:m:t:i:p:o:b:w:ns:h" opt; do
     w) watchdog=$OPTARG ;;
     n) ponder=0 ;;
     s) max_load=$OPTARG ;;
+    d) dry_run=1 ;;
     h) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
     esac
@@ -60,38 +74,66 @@ base_s=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[3]:-0}))
 [ "$base_s" -ge 1 ] || fail "time must be above zero: $tc"
 [ -z "$inc" ] || is_number "$inc" || fail "increment must be whole seconds: $inc"
 [ -z "$watchdog" ] || is_number "$watchdog" || fail "watchdog must be whole seconds: $watchdog"
+[ $OPTIND -gt $# ] || fail "unexpected argument: ${!OPTIND}"
+[ -n "$first" ] && [ -n "$opponent" ] || fail "engine names must not be empty"
+[[ $first$opponent =~ [[:space:]] ]] && fail "engine names must not contain blanks: $first, $opponent"
 if [ -n "$positions" ]; then
     [ -r "$positions" ] || fail "cannot read positions file: $positions"
     positions=$(cd "$(dirname "$positions")" && pwd)/$(basename "$positions")
 fi
 
-# Prints the package that provides an engine, and checks the engine name.
+# Prints the packages that provide an engine (none for one given by command), and checks the
+# engine name.
 engine_package() {
-    case $1 in
+    local name=$1 command=$2
+    [ -n "$command" ] && return
+    case $name in
     tavik) echo "" ;;
-    fairymax | phalanx | hoichess) echo "$1" ;;
+    fairymax | phalanx | hoichess | sjeng) echo "$name" ;;
     gnuchess) echo "gnuchess polyglot" ;;
-    *) fail "unknown engine: $1 (tavik, fairymax, phalanx, gnuchess, hoichess)" ;;
+    stockfish) echo "stockfish polyglot" ;;
+    *) fail "unknown engine: $name (tavik, fairymax, phalanx, gnuchess, hoichess, sjeng, stockfish; or give -c/-C COMMAND)" ;;
     esac
 }
 
 # Prints the command that starts an engine in xboard mode, one word a line.
 engine_command() {
-    case $1 in
+    local name=$1 command=$2
+    if [ -n "$command" ]; then
+        printf '%s\n' sh -c "exec $command"
+        return
+    fi
+    case $name in
     tavik) echo "$tavik_binary" ;;
     fairymax) echo fairymax ;;
-    phalanx) printf '%s\n' phalanx -l- ;;
+    # No learning file (-l-) and no book (-b-): its moves come from its search alone.
+    phalanx) printf '%s\n' phalanx -l- -b- ;;
     # GNU Chess's own xboard mode is unreliable on pipes; its UCI mode behind PolyGlot is not.
     gnuchess) printf '%s\n' polyglot -noini -ec "gnuchess -u" ;;
     hoichess) printf '%s\n' hoichess -x ;;
+    sjeng) echo sjeng ;;
+    stockfish) printf '%s\n' polyglot -noini -ec stockfish ;;
     esac
+}
+
+# Checks that the program a command starts can be found (it is not installed: any engine will
+# do); a dry run only notes a missing one.
+check_command() {
+    local command=$1 word
+    read -r word _ <<<"$command"
+    [ -n "$word" ] || fail "empty engine command"
+    # A word with a quote or an expansion is left to sh.
+    [[ $word =~ [\"\'\$] ]] && return
+    command -v "$word" >/dev/null && return
+    [ "$dry_run" = 1 ] || fail "cannot find the program of engine command: $command"
+    echo "match.sh: dry run: cannot find the program of engine command: $command" >&2
 }
 
 install_missing() {
     local need=() pkg
     command -v xboard >/dev/null || need+=(xboard)
     command -v Xvfb >/dev/null || need+=(xvfb)
-    for pkg in $(engine_package "$first") $(engine_package "$opponent"); do
+    for pkg in $(engine_package "$first" "$first_command") $(engine_package "$opponent" "$opponent_command"); do
         command -v "$pkg" >/dev/null || need+=("$pkg")
     done
     [ ${#need[@]} -eq 0 ] && return
@@ -103,8 +145,8 @@ install_missing() {
 
 [ -r "$wrapper" ] || fail "missing $wrapper"
 command -v perl >/dev/null || fail "perl is needed for the engine wrapper"
-engine_package "$first" >/dev/null
-engine_package "$opponent" >/dev/null
+engine_package "$first" "$first_command" >/dev/null
+engine_package "$opponent" "$opponent_command" >/dev/null
 if [ -n "$max_load" ]; then
     # On a machine this busy the clocks measure the scheduler, not the engines.
     load=$(awk -v threads="$(nproc)" '{ print $1 / threads }' /proc/loadavg)
@@ -113,14 +155,30 @@ if [ -n "$max_load" ]; then
         exit 77
     fi
 fi
-install_missing
-if [ "$first" = tavik ] || [ "$opponent" = tavik ]; then
+if [ "$dry_run" = 1 ]; then
+    # A dry run changes nothing on the machine: it only names what a real run would install.
+    for pkg in xboard Xvfb $(engine_package "$first" "$first_command") $(engine_package "$opponent" "$opponent_command"); do
+        command -v "$pkg" >/dev/null || echo "match.sh: dry run: would install $pkg" >&2
+    done
+else
+    install_missing
+fi
+[ -n "$first_command" ] && check_command "$first_command"
+[ -n "$opponent_command" ] && check_command "$opponent_command"
+if { [ "$first" = tavik ] && [ -z "$first_command" ]; } || { [ "$opponent" = tavik ] && [ -z "$opponent_command" ]; }; then
     [ -x "$tavik_binary" ] || fail "no Tavik binary at $tavik_binary (build it first)"
+fi
+# Commands may use it, and the engines run in other folders.
+if [ -e "$tavik_binary" ]; then
     tavik_binary=$(cd "$(dirname "$tavik_binary")" && pwd)/$(basename "$tavik_binary")
 fi
+export TAVIK_BINARY=$tavik_binary
 
+scratch_out=0
 if [ -z "$out" ]; then
     out=$(mktemp -d /tmp/tavik-match.XXXXXX)
+    # A dry run leaves no folder behind that nobody asked for.
+    scratch_out=$dry_run
 else
     mkdir -p "$out" || fail "cannot create $out"
     out=$(cd "$out" && pwd)
@@ -128,24 +186,28 @@ fi
 # xboard splits engine commands at blanks.
 [[ $out =~ [[:space:]] ]] && fail "the output folder must not contain blanks: $out"
 rm -rf "$out/first" "$out/second" "$out/home"
-rm -f "$out"/games.pgn "$out"/xboard-debug.txt "$out"/*.status "$out"/*.stderr "$out"/results.txt
+rm -f "$out"/games.pgn "$out"/xboard-debug.txt "$out"/*.status "$out"/*.stderr "$out"/results.txt \
+    "$out"/engines.txt
 mkdir -p "$out/home"
 echo "match.sh: output in $out" >&2
 
 first_label=$first
 second_label=$opponent
 [ "$first_label" = "$second_label" ] && second_label=$opponent-2
+# Names the engines of the two slots for scripts/match/clock_stats.py.
+printf 'first\t%s\nsecond\t%s\n' "$first_label" "$second_label" >"$out/engines.txt"
 
 # Each engine runs in its own folder through the wrapper; Tavik gets a private copy of run/.
 make_launcher() {
-    local slot=$1 engine=$2 word
+    local slot=$1 engine=$2 command=$3 word
     local cmd=(perl "$wrapper" "$out/$slot.status" "$out/$slot.stderr")
     mkdir -p "$out/$slot"
-    if [ "$engine" = tavik ]; then
+    # A command may start Tavik in another mode, which needs its settings and book as much.
+    if [ "$engine" = tavik ] || [ -n "$command" ]; then
         cp -r "$root/run/." "$out/$slot/"
         rm -f "$out/$slot/debug.log" "$out/$slot/blunders.epd"
     fi
-    while IFS= read -r word; do cmd+=("$word"); done < <(engine_command "$engine")
+    while IFS= read -r word; do cmd+=("$word"); done < <(engine_command "$engine" "$command")
     {
         echo "#!/bin/sh"
         printf 'exec'
@@ -154,8 +216,8 @@ make_launcher() {
     } >"$out/$slot.sh"
     chmod +x "$out/$slot.sh"
 }
-make_launcher first "$first"
-make_launcher second "$opponent"
+make_launcher first "$first" "$first_command"
+make_launcher second "$opponent" "$opponent_command"
 
 # Bounds: a hard limit for the match, and a stall limit for a silent transcript (a hang, or a
 # dead engine whose clock xboard would otherwise wait out).
@@ -181,6 +243,31 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+xb=(xboard -saveSettingsOnExit false -noGUI
+    -fcp "$out/first.sh" -fd "$out/first" -firstPgnName "$first_label"
+    -scp "$out/second.sh" -sd "$out/second" -secondPgnName "$second_label"
+    -mg "$games" -tc "$tc" -sgf "$out/games.pgn" -pgnExtendedInfo true -autoflag -matchPause 500
+    -testLegality true -testClaims true -checkMates true -materialDraws true
+    -usePolyglotBook false -xexit
+    -debug -nameOfDebugFile "$out/xboard-debug.txt" -engineDebugOutput 1)
+if [ -n "$inc" ]; then xb+=(-inc "$inc"); else xb+=(-mps "$moves"); fi
+[ -n "$positions" ] && xb+=(-lpf "$positions" -lpi -2)
+[ "$ponder" -eq 0 ] && xb+=(-xponder)
+# Fairy-Max can crash on xboard's "computer" command.
+is_fairymax() { [ "$1" = fairymax ] || [[ " $2 " =~ [[:space:]/]fairymax[[:space:]] ]]; }
+is_fairymax "$first" "$first_command" && xb+=(-firstComputerString "")
+is_fairymax "$opponent" "$opponent_command" && xb+=(-secondComputerString "")
+
+if [ "$dry_run" = 1 ]; then
+    echo "match.sh: dry run: $first_label: $(tail -n 1 "$out/first.sh")" >&2
+    echo "match.sh: dry run: $second_label: $(tail -n 1 "$out/second.sh")" >&2
+    printf 'match.sh: dry run: xboard command:' >&2
+    printf ' %q' "${xb[@]}" >&2
+    echo >&2
+    [ "$scratch_out" = 1 ] && rm -rf "$out"
+    exit 0
+fi
+
 # -displayfd lets the server pick a free display, so several matches can run side by side.
 Xvfb -displayfd 5 -nolisten tcp -screen 0 800x600x24 5>"$out/display" 2>"$out/xvfb.log" &
 xvfb_pid=$!
@@ -191,20 +278,6 @@ for _ in $(seq 100); do
 done
 display=$(head -n 1 "$out/display")
 [ -n "$display" ] || fail "Xvfb gave no display number"
-
-xb=(xboard -saveSettingsOnExit false -noGUI
-    -fcp "$out/first.sh" -fd "$out/first" -firstPgnName "$first_label"
-    -scp "$out/second.sh" -sd "$out/second" -secondPgnName "$second_label"
-    -mg "$games" -tc "$tc" -sgf "$out/games.pgn" -autoflag -matchPause 500
-    -testLegality true -testClaims true -checkMates true -materialDraws true
-    -usePolyglotBook false -xexit
-    -debug -nameOfDebugFile "$out/xboard-debug.txt" -engineDebugOutput 1)
-if [ -n "$inc" ]; then xb+=(-inc "$inc"); else xb+=(-mps "$moves"); fi
-[ -n "$positions" ] && xb+=(-lpf "$positions" -lpi -2)
-[ "$ponder" -eq 0 ] && xb+=(-xponder)
-# Fairy-Max can crash on xboard's "computer" command.
-[ "$first" = fairymax ] && xb+=(-firstComputerString "")
-[ "$opponent" = fairymax ] && xb+=(-secondComputerString "")
 
 HOME=$out/home DISPLAY=:$display setsid "${xb[@]}" >"$out/xboard.out" 2>&1 &
 xboard_pid=$!
@@ -349,33 +422,46 @@ transcript_games() {
         <(pgn_games) - 
 } | sort -n -k1,1 >"$out/results.txt"
 
-# Counts from the first engine's side. A crash or hang noted during the match ends it: it turns a
-# time loss of the last game into a crash, or adds the game the engine could not play. A crash
-# after the last game (at quit) counts without a game.
-read -r played wins losses draws unfinished illegal claim timeloss crash < <(
-    awk -F '\t' -v fl="$first_label" -v fault="$([ "$problem_slot" = first ] && echo $((1 + late)) || echo 0)" '
+# Counts from the first engine's side, and the opponent's faults beside them. A crash or hang
+# noted during the match ends it: it turns a time loss of the last game into a crash, or adds the
+# game the engine could not play. A crash after the last game (at quit) counts without a game.
+read -r played wins losses draws unfinished illegal claim timeloss crash \
+    their_illegal their_claim their_timeloss their_crash < <(
+    awk -F '\t' -v fl="$first_label" -v slot="$problem_slot" -v late="$late" '
+        function fault_kind(reason) {
+            if (reason ~ /False illegal-move claim|False win claim|False draw claim/) return "claim"
+            if (reason ~ /[Ff]orfeit|[Ii]llegal move|invalid move/) return "illegal"
+            if (reason ~ /wins on time|on time/) return "time"
+            if (reason ~ /exited unexpectedly|disconnect|Error (writing to|reading from)/) return "crash"
+            return ""
+        }
         {
             n++; res = $4; mine = ($2 == fl) ? "1-0" : "0-1"; theirs = ($2 == fl) ? "0-1" : "1-0"
-            kind = ""
-            if ($4 == mine) w++
+            loser = ""; kind = ""
+            if ($4 == mine) { w++; loser = "second" }
             else if ($4 == "1/2-1/2") d++
-            else if ($4 == theirs) {
-                l++
-                if ($5 ~ /False illegal-move claim|False win claim|False draw claim/) kind = "claim"
-                else if ($5 ~ /[Ff]orfeit|[Ii]llegal move|invalid move/) kind = "illegal"
-                else if ($5 ~ /wins on time|on time/) kind = "time"
-                else if ($5 ~ /exited unexpectedly|disconnect|Error (writing to|reading from)/) kind = "crash"
-                if (kind != "") c[kind]++
-            } else u++
+            else if ($4 == theirs) { l++; loser = "first" }
+            else u++
+            if (loser != "") {
+                kind = fault_kind($5)
+                if (kind != "") c[loser, kind]++
+            }
         }
         END {
-            if (fault == 2) c["crash"]++
-            else if (fault) {
-                if (kind == "time") { c["time"]--; c["crash"]++ }
-                else if (res == "*") { u--; l++; c["crash"]++ }
-                else if (kind != "crash") { n++; l++; c["crash"]++ }
+            if (slot != "" && late) c[slot, "crash"]++
+            else if (slot != "") {
+                if (loser == slot && kind == "time") { c[slot, "time"]--; c[slot, "crash"]++ }
+                else if (res == "*") { u--; if (slot == "first") l++; else w++; c[slot, "crash"]++ }
+                else if (!(loser == slot && kind == "crash")) {
+                    n++; if (slot == "first") l++; else w++; c[slot, "crash"]++
+                }
             }
-            print n + 0, w + 0, l + 0, d + 0, u + 0, c["illegal"] + 0, c["claim"] + 0, c["time"] + 0, c["crash"] + 0
+            printf "%d %d %d %d %d", n, w, l, d, u
+            for (i = 1; i <= 2; i++) {
+                side = i == 1 ? "first" : "second"
+                printf " %d %d %d %d", c[side, "illegal"], c[side, "claim"], c[side, "time"], c[side, "crash"]
+            }
+            print ""
         }' "$out/results.txt")
 
 status=0
@@ -386,8 +472,9 @@ if [ -s "$out/first.stderr" ]; then
 fi
 if [ "$played" -lt "$games" ] || [ "$unfinished" -gt 0 ]; then
     echo "match.sh: match incomplete: $((played - unfinished)) of $games games finished" >&2
-    status=1
+    # A match the opponent broke off says nothing against the first engine.
+    [ "$problem_slot" = second ] || status=1
 fi
 [ $((illegal + claim + timeloss + crash)) -gt 0 ] && status=1
-echo "$first_label vs $second_label: games $played  W $wins L $losses D $draws  illegal $illegal claim $claim time $timeloss crash $crash"
+echo "$first_label vs $second_label: games $played  W $wins L $losses D $draws  illegal $illegal claim $claim time $timeloss crash $crash  opponent illegal $their_illegal claim $their_claim time $their_timeloss crash $their_crash"
 exit $status

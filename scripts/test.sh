@@ -11,6 +11,8 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || need+=(libgtest-dev)
+# The README check and the match statistics are Python.
+command -v python3 >/dev/null || need+=(python3)
 export PATH=$PATH:/usr/games
 for p in xboard Xvfb fairymax; do
   command -v $p >/dev/null || need+=("$(echo $p | tr 'A-Z' 'a-z')")
