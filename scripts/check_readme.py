@@ -36,6 +36,7 @@ HELD = {
     "pip": "changes the machine",
     "npm": "changes the machine",
     "git": "changes the checkout",
+    "xboard": "opens a window on a desktop",
     "scripts/test.sh": "the whole test suite, which runs this check",
     "scripts/pgo_build.sh": "a separate profile-guided build",
     "scripts/peer_nps.sh": "minutes of searches by four engines",
