@@ -33,6 +33,10 @@ const Move* move_with_squares(const char* text) {
 
 // Shows a person at the console where the line went wrong, then waits for a key.
 void report_bad_move(const char* text) {
+    if (uci_mode) {
+        std::printf("info string Bad move in book: %.4s\n", text);
+        return;
+    }
     std::printf("Bad move in book: %.4s\n", text);
     display();
     printmoves();
@@ -82,7 +86,7 @@ struct BookCandidate {
 void readbook() {
     FILE* book = std::fopen(BOOK_FILE, "r");
     if (book == nullptr) {
-        std::printf("Cannot open %s \n", BOOK_FILE);
+        std::printf(uci_mode ? "info string Cannot open %s\n" : "Cannot open %s \n", BOOK_FILE);
         return;
     }
     char line[BOOK_LINE_BYTES];
@@ -99,7 +103,9 @@ uint32_t book_choice() {
     if (plies_played() >= BOOK_PLY_LIMIT) return 0;
     sort_moves_by_score(1);
     std::vector<BookCandidate> candidates;
-    std::printf("( ");
+    // A UCI front end is sent the chosen move alone.
+    const bool listed = !uci_mode;
+    if (listed) std::printf("( ");
     for (const Move* m = list_start[1]; m < list_start[2]; ++m) {
         domove(m);
         const HashEntry* e = inCheck(side ^ 1) ? nullptr : find_entry();
@@ -108,11 +114,14 @@ uint32_t book_choice() {
         unmove();
         if (!is_book) continue;
         candidates.push_back({move_word(*m), score});
+        if (!listed) continue;
         printmv(*m);
         std::printf("=%d ", score);
     }
-    std::printf(")\n");
-    std::fflush(stdout);
+    if (listed) {
+        std::printf(")\n");
+        std::fflush(stdout);
+    }
     if (candidates.empty()) return 0;
     for (;;)
         for (const BookCandidate& c : candidates)
