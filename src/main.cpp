@@ -1,5 +1,4 @@
-// Program entry: start-up, the command loop the first command chooses, and release of
-// everything on return.
+// Program entry: start-up, the command loop, and release of everything on return.
 #include <cstring>
 
 #include "shell/shell.h"
@@ -9,10 +8,7 @@ int main(int argc, char** argv) {
     prefer_passive_thread_wait(argv);
     if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
     if (int status = startup(argc, argv); status != 0) return status;
-    if (first_command_is_uci())
-        uci();
-    else
-        xboard();
+    xboard();
     shutdown_engine();
     return 0;
 }

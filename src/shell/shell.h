@@ -58,8 +58,8 @@ void take_fen_counters(const char* fen);
 // Pushes a move search's score into score_history; returns how much the scores have moved.
 int record_score(int score);
 
-// UCI, chosen by the first command of the run; the search's output takes UCI form while
-// uci_mode is set.
+// UCI, chosen by the first command of the run (the xboard loop hands over to it); the
+// search's output takes UCI form while uci_mode is set.
 extern int uci_mode;
 void uci();
 // 1 when the first line with a word on it is "uci"; consumes only the blank lines before it.

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -544,12 +543,13 @@ int first_command_is_uci() {
     return 0;
 }
 
+// Entered from the xboard loop, which has set up the start position and read the book.
 void uci() {
-    std::signal(SIGINT, SIG_IGN);
     uci_mode = 1;
     console_mode = 0;
     default_hash_mb = int(hash_entries * int64_t(sizeof(HashEntry)) >> 20);
-    set_base("startpos");
+    game_base = "startpos";
+    game_moves.clear();
     std::fill(std::begin(score_history), std::end(score_history), 0);
     std::string line;
     while (read_line(line))

@@ -577,6 +577,11 @@ void xboard() {
     opponent_name.clear();
     last_score = 0;
 
+    // The first command chooses the protocol for the whole run.
+    if (first_command_is_uci()) {
+        uci();
+        return;
+    }
     std::string line;
     for (;;) {
         if (side == computer_side) {
