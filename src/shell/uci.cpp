@@ -3,7 +3,6 @@
 // the words on the wire differ.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -84,13 +83,12 @@ void info_string(const std::string& text) {
     std::fflush(stdout);
 }
 
-// A whole decimal number; false when the word is none or does not fit 64 bits.
+// A whole decimal number, one past 64 bits held at the nearest end; false for any other word.
 bool read_number(const std::string& word, long long& value) {
     if (word.empty()) return false;
-    errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(word.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE) return false;
+    if (*end != '\0') return false;
     value = n;
     return true;
 }
