@@ -134,7 +134,9 @@ bool play_moves(const Words& moves, size_t first) {
 
 // Sets up a base afresh; nullptr when taken, else the fault. The book belongs to the start.
 const char* set_base(const std::string& base) {
-    std::string fen = base == "startpos" ? START_POSITION_FEN : base.substr(4);
+    // "fen" alone names no position; the reader refuses the empty text.
+    std::string fen =
+        base == "startpos" ? START_POSITION_FEN : base.substr(std::min<size_t>(4, base.size()));
     if (const char* error = load_fen(fen.c_str())) return error;
     take_fen_counters(fen.c_str());
     if (base == "startpos") readbook();

@@ -303,6 +303,8 @@ TEST(Uci, BadPositionsKeepTheLastGoodOne) {
         {"position startpos moves E2E4", "info string illegal move E2E4"},
         {"position startpos moves 0000", "info string illegal move 0000"},
         {"position startpos e2e4", "info string position: expected moves, not e2e4"},
+        {"position fen", "info string illegal position (error in fen: placement): fen"},
+        {"position fen moves e2e4", "info string illegal position (error in fen: placement): fen"},
         {"position", "info string position needs startpos or fen"},
         {"position moves e2e4", "info string position needs startpos or fen"},
         {std::string("position fen ") + ONLY_MOVE + " moves a8a7",
