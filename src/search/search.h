@@ -221,8 +221,8 @@ void retime_search(int budget_ms, int reserve_ms);
 // of them runs exactly as before.
 inline constexpr int MAX_ROOT_MOVES = 256;  // a position has at most 218 legal moves
 struct SearchLimits {
-    int64_t nodes;    // the search stops at the first poll past this count; 0: no limit
-    int mate_moves;   // stop once a mate in at most this many moves is proved; 0: no such stop
+    int64_t nodes;        // the search stops at the first poll past this count; 0: no limit
+    int mate_moves;       // stop once a mate in at most this many moves is proved; 0: no such stop
     int root_move_count;  // searchmoves: only these root moves are searched; 0: all of them
     uint32_t root_moves[MAX_ROOT_MOVES];
 };

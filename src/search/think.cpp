@@ -19,7 +19,7 @@ constexpr int TRADE_MARGIN = 5;       // material units a line may lose before i
 constexpr int BLUNDER_FLOOR = -200;   // the score must still be above this ...
 constexpr int BLUNDER_TREND = -30;    // ... while its trend is below this
 constexpr double MAX_EBF = 9.9;
-constexpr int MOVES_PER_MATE = 2;     // plies of one move to mate
+constexpr int MOVES_PER_MATE = 2;  // plies of one move to mate
 
 // Root ordering keys: each band outranks every node count below it.
 constexpr int KEY_HASH_MOVE = 9000000;
@@ -201,8 +201,8 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
     if (alpha == root_alpha) {
         for (;;) {
             score = -search_child(depth, -root_beta, -alpha, PV_NODE);
-            bool spend =
-                abort_flag && search_reserve_ms != 0 && !(st.last_bound == EXACT && best == -INF_SCORE);
+            bool spend = abort_flag && search_reserve_ms != 0 &&
+                         !(st.last_bound == EXACT && best == -INF_SCORE);
             if (!spend) break;
             abort_flag = 0;
             time_limit += search_reserve_ms;
@@ -462,7 +462,8 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
             }
             if (score > root_alpha) ++count_above;
         }
-        if (abort_flag && best == -INF_SCORE && (search_reserve_ms == 0 || st.last_bound == EXACT)) break;
+        if (abort_flag && best == -INF_SCORE && (search_reserve_ms == 0 || st.last_bound == EXACT))
+            break;
         if (alpha <= root_alpha) {
             fail_low(st, best, best_move);
         } else if (alpha >= root_beta) {

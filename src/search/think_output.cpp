@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int PV_MOVES_PER_LINE = 8;          // console only
+constexpr int PV_MOVES_PER_LINE = 8;           // console only
 constexpr int64_t CURRENT_MOVE_GAP_MS = 1000;  // UCI current-move lines at most this often
 
 int64_t last_current_move_ms = 0;

@@ -14,7 +14,7 @@ constexpr int MAX_SCORE_MOVES = 20;
 constexpr int CLOCK_LEAD_SHARE = 3;  // a third of the lead on the opponent's clock is spent
 constexpr int RESERVE_SHARE = 18;    // reserve = left * budget / 18
 constexpr int MIN_RESERVE_MS = 100;
-constexpr int FIXED_TIME_MARGIN_MS = 50;   // a fixed move time keeps this back for the reply ...
+constexpr int FIXED_TIME_MARGIN_MS = 50;    // a fixed move time keeps this back for the reply ...
 constexpr int FIXED_TIME_MARGIN_SHARE = 4;  // ... or a quarter of a short one
 
 }  // namespace

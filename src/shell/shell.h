@@ -9,7 +9,8 @@
 #include "board/board.h"
 
 inline constexpr const char* ENGINE_VERSION = "080209 QX";
-inline constexpr const char* START_POSITION_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+inline constexpr const char* START_POSITION_FEN =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 // Start-up.
 extern FILE* debug_log;

@@ -21,7 +21,7 @@ namespace {
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 constexpr int NO_TIME_LIMIT_MS = INT_MAX / 2;  // added to the clock, so it must not overflow
-constexpr int DEEPEST_LIMIT = 63;             // the hash entry keeps six bits of depth
+constexpr int DEEPEST_LIMIT = 63;              // the hash entry keeps six bits of depth
 constexpr int BOOK_PLIES = 64;
 constexpr int MAX_MATE_MOVES = 1000;
 // A whole game of coordinate moves fits; anything longer is refused whole.
@@ -306,11 +306,10 @@ GoArgs read_go(const Words& w) {
         const char* word;
         long long* value;
     };
-    const Field fields[] = {{"wtime", &g.wtime},         {"btime", &g.btime},
-                            {"winc", &g.winc},           {"binc", &g.binc},
-                            {"movestogo", &g.movestogo}, {"movetime", &g.movetime},
-                            {"depth", &g.depth},         {"nodes", &g.nodes},
-                            {"mate", &g.mate}};
+    const Field fields[] = {
+        {"wtime", &g.wtime}, {"btime", &g.btime},         {"winc", &g.winc},
+        {"binc", &g.binc},   {"movestogo", &g.movestogo}, {"movetime", &g.movetime},
+        {"depth", &g.depth}, {"nodes", &g.nodes},         {"mate", &g.mate}};
     for (size_t i = 1; i < w.size(); ++i) {
         if (w[i] == "infinite") {
             g.infinite = 1;
@@ -321,7 +320,8 @@ GoArgs read_go(const Words& w) {
             continue;
         }
         if (w[i] == "searchmoves") {
-            while (i + 1 < w.size() && is_coordinate_move(w[i + 1])) g.searchmoves.push_back(w[++i]);
+            while (i + 1 < w.size() && is_coordinate_move(w[i + 1]))
+                g.searchmoves.push_back(w[++i]);
             continue;
         }
         const Field* f = std::find_if(std::begin(fields), std::end(fields),
@@ -454,8 +454,7 @@ void print_bestmove(uint32_t best, uint32_t reply) {
 }
 
 uint32_t uci_book_move(const GoArgs& g) {
-    if (!own_book || g.infinite || !g.searchmoves.empty() || plies_played() >= BOOK_PLIES)
-        return 0;
+    if (!own_book || g.infinite || !g.searchmoves.empty() || plies_played() >= BOOK_PLIES) return 0;
     return book_choice();
 }
 

@@ -120,8 +120,7 @@ BenchTotal search_bench(int depth) {
     QuietSearch quiet;
     for (const BenchPosition& p : positions) {
         if (!setup(p.fen.c_str())) {
-            dprintf(quiet.out_fd(), "bench: cannot set up %s: %s\n", p.name.c_str(),
-                    p.fen.c_str());
+            dprintf(quiet.out_fd(), "bench: cannot set up %s: %s\n", p.name.c_str(), p.fen.c_str());
             std::exit(1);
         }
         std::memset(score_history, 0, sizeof score_history);

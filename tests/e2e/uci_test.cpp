@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* ONLY_MOVE = "k7/8/1K6/8/8/8/8/7R b - -";  // a8b8, then Rh8 mates
+constexpr const char* ONLY_MOVE = "k7/8/1K6/8/8/8/8/7R b - -";            // a8b8, then Rh8 mates
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";  // d1d8
 constexpr const char* CHECKMATED = "k7/1Q6/1K6/8/8/8/8/8 b - -";
 constexpr const char* STALEMATED = "k7/8/1Q6/8/8/8/8/7K b - -";
@@ -109,17 +109,16 @@ TEST(Uci, EveryGoLimitEndsWithOneBestmove) {
         {"move time", "position startpos", "go movetime 300", {}},
         {"nodes", "position startpos moves d2d4 d7d5", "go nodes 20000", {}},
         {"clock", "position startpos", "go wtime 2000 btime 2000", {}},
-        {"clock, increments, one move to go", "position startpos moves e2e4",
-         "go wtime 3000 btime 3000 winc 100 binc 100 movestogo 1", {}},
+        {"clock, increments, one move to go",
+         "position startpos moves e2e4",
+         "go wtime 3000 btime 3000 winc 100 binc 100 movestogo 1",
+         {}},
         {"clock of the side to move only", "position startpos moves e2e4", "go btime 500", {}},
         {"mate", std::string("position fen ") + MATE_IN_ONE, "go mate 1", {"d1d8"}},
         {"searchmoves", "position startpos", "go depth 5 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
-        {"single legal move", std::string("position fen ") + ONLY_MOVE, "go depth 5",
-         {"a8b8"}},
-        {"checkmated", std::string("position fen ") + CHECKMATED, "go depth 5",
-         {"0000"}},
-        {"stalemated", std::string("position fen ") + STALEMATED, "go wtime 1000",
-         {"0000"}},
+        {"single legal move", std::string("position fen ") + ONLY_MOVE, "go depth 5", {"a8b8"}},
+        {"checkmated", std::string("position fen ") + CHECKMATED, "go depth 5", {"0000"}},
+        {"stalemated", std::string("position fen ") + STALEMATED, "go wtime 1000", {"0000"}},
     };
     Session s;
     for (const Case& c : cases) {
@@ -144,8 +143,8 @@ TEST(Uci, InfoLinesCarryTheirFields) {
     ASSERT_FALSE(pv_lines.empty());
     for (const std::string& l : pv_lines) {
         SCOPED_TRACE(l);
-        for (const char* field : {"seldepth", "multipv", "score", "nodes", "nps", "time",
-                                  "hashfull", "pv"})
+        for (const char* field :
+             {"seldepth", "multipv", "score", "nodes", "nps", "time", "hashfull", "pv"})
             EXPECT_NE(word_after(l, field), "") << field;
         EXPECT_EQ(word_after(l, "multipv"), "1");
         EXPECT_EQ(word_after(l, "score"), "cp");
@@ -168,7 +167,8 @@ TEST(Uci, MateScoresCountMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         s.uci.send(std::string("position fen ") + c.fen);
-        std::vector<std::string> pv_lines = lines_starting(s.uci.search("go depth 5"), "info depth");
+        std::vector<std::string> pv_lines =
+            lines_starting(s.uci.search("go depth 5"), "info depth");
         ASSERT_FALSE(pv_lines.empty()) << s.uci.transcript();
         const std::string& last = pv_lines.back();
         EXPECT_EQ("mate " + word_after(last, "mate"), c.score) << last;
@@ -294,7 +294,8 @@ TEST(Uci, BadPositionsKeepTheLastGoodOne) {
         {"position fen 8/8/8/8/8/8/8/8 w - -",
          "info string illegal position (error in fen: placement): fen 8/8/8/8/8/8/8/8 w - -"},
         {"position fen rnbqkbnr/pppppppp w KQkq - 0 1 moves e2e4",
-         "info string illegal position (error in fen: placement): fen rnbqkbnr/pppppppp w KQkq - 0 1"},
+         "info string illegal position (error in fen: placement): fen rnbqkbnr/pppppppp w KQkq - 0 "
+         "1"},
         {"position fen k7/8/1K6/8/8/8/8/7R x - -",
          "info string illegal position (error in fen: no stm): fen k7/8/1K6/8/8/8/8/7R x - -"},
         {"position startpos moves e2e4 e7e5 e1e3", "info string illegal move e1e3"},
@@ -307,8 +308,7 @@ TEST(Uci, BadPositionsKeepTheLastGoodOne) {
         {"position fen moves e2e4", "info string illegal position (error in fen: placement): fen"},
         {"position", "info string position needs startpos or fen"},
         {"position moves e2e4", "info string position needs startpos or fen"},
-        {std::string("position fen ") + ONLY_MOVE + " moves a8a7",
-         "info string illegal move a8a7"},
+        {std::string("position fen ") + ONLY_MOVE + " moves a8a7", "info string illegal move a8a7"},
         {std::string("position fen ") + ONLY_MOVE + " moves a8b8 h1h8 b8b7",
          "info string illegal move b8b7"},
     };

@@ -15,38 +15,43 @@
 
 namespace {
 
-const std::vector<std::string> COMMANDS = {
-    "uci",       "isready",   "ucinewgame", "position", "position startpos",
-    "position startpos moves", "position fen", "go",     "go depth", "go nodes",
-    "go movetime", "go wtime", "go mate",    "go searchmoves", "go ponder", "go infinite",
-    "stop",      "ponderhit", "setoption",  "setoption name Hash value", "setoption name",
-    "setoption name Move Overhead value", "setoption name Clear Hash value", "debug", "register"};
+const std::vector<std::string> COMMANDS = {"uci",
+                                           "isready",
+                                           "ucinewgame",
+                                           "position",
+                                           "position startpos",
+                                           "position startpos moves",
+                                           "position fen",
+                                           "go",
+                                           "go depth",
+                                           "go nodes",
+                                           "go movetime",
+                                           "go wtime",
+                                           "go mate",
+                                           "go searchmoves",
+                                           "go ponder",
+                                           "go infinite",
+                                           "stop",
+                                           "ponderhit",
+                                           "setoption",
+                                           "setoption name Hash value",
+                                           "setoption name",
+                                           "setoption name Move Overhead value",
+                                           "setoption name Clear Hash value",
+                                           "debug",
+                                           "register"};
 
-const std::vector<std::string> ARGUMENTS = {
-    "",
-    " ",
-    " 0",
-    " 1",
-    " -1",
-    " 2147483647",
-    " -2147483648",
-    " 99999999999999999999",
-    " -99999999999999999999",
-    " abc",
-    " 1 2 3 4 5 6 7 8 9",
-    " \t\t",
-    " 0x10",
-    " 1e9",
-    " %s%n%s%n",
-    " e2e4 e7e5",
-    " moves e2e4 e2e4",
-    " startpos moves " + std::string(300, 'e'),
-    " wtime -5 btime -5 winc -5 binc -5 movestogo -5",
-    " depth 1000 nodes -1 mate -1 movetime -1",
-    " searchmoves e2e5 zzzz h2h3",
-    " " + std::string(300, '9'),
-    " " + std::string(1000, ' ') + "1",
-};
+// The torture's absurd arguments, and some that only a UCI command reads.
+std::vector<std::string> uci_arguments() {
+    std::vector<std::string> args = absurd_arguments();
+    for (const char* extra :
+         {" e2e4 e7e5", " moves e2e4 e2e4", " wtime -5 btime -5 winc -5 binc -5 movestogo -5",
+          " depth 1000 nodes -1 mate -1 movetime -1", " searchmoves e2e5 zzzz h2h3"})
+        args.push_back(extra);
+    args.push_back(" startpos moves " + std::string(300, 'e'));
+    return args;
+}
+const std::vector<std::string> ARGUMENTS = uci_arguments();
 
 // Ends whatever search runs and reads everything written before: the random lines hold
 // isready too, so only a line nothing else can cause marks the end of their replies.
@@ -118,8 +123,9 @@ private:
                        ARGUMENTS[below(int(ARGUMENTS.size()))];
             case 2: {
                 std::string s = "position startpos moves";
-                static const std::vector<std::string> moves = {
-                    "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "e8g8", "d2d4", "a7a8q"};
+                static const std::vector<std::string> moves = {"e2e4", "e7e5", "g1f3", "b8c6",
+                                                               "f1c4", "g8f6", "e1g1", "e8g8",
+                                                               "d2d4", "a7a8q"};
                 for (int i = below(12); i > 0; --i) s += " " + moves[below(int(moves.size()))];
                 return s;
             }
@@ -130,8 +136,8 @@ private:
                 return "go nodes " + std::to_string(below(5000) - 100);
             default: {
                 static const std::vector<std::string> words = {
-                    "go",   "stop", "isready", "ponderhit", "position", "fen", "moves",
-                    "name", "value", "-1",     "e2e4",      "8/8",      "wtime", "infinite"};
+                    "go",   "stop",  "isready", "ponderhit", "position", "fen",   "moves",
+                    "name", "value", "-1",      "e2e4",      "8/8",      "wtime", "infinite"};
                 std::string s;
                 for (int i = 1 + below(6); i > 0; --i) s += words[below(int(words.size()))] + " ";
                 return s;

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int LONG_BUDGET_MS = 600000;
-constexpr const char* MIDDLE_GAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+constexpr const char* MIDDLE_GAME =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";
 constexpr const char* MATE_IN_THREE = "r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -";
 
@@ -119,17 +120,16 @@ TEST(ProtocolBudgets, ClockBudgetIsTheClockRule) {
     struct Case {
         int my_ms, opp_ms, moves_left, increment_ms, last_score;
     };
-    const Case cases[] = {{60000, 60000, 0, 0, 0},   {60000, 60000, 0, 0, 500},
-                          {10000, 10000, 0, 1000, 0}, {30000, 1000, 0, 0, 0},
-                          {60000, 60000, 40, 0, 0},  {60000, 60000, 1, 0, 0},
-                          {100, 100, 0, 0, 0},       {0, 0, 0, 0, 0},
-                          {5000, 5000, -3, 0, 0}};
+    const Case cases[] = {
+        {60000, 60000, 0, 0, 0}, {60000, 60000, 0, 0, 500}, {10000, 10000, 0, 1000, 0},
+        {30000, 1000, 0, 0, 0},  {60000, 60000, 40, 0, 0},  {60000, 60000, 1, 0, 0},
+        {100, 100, 0, 0, 0},     {0, 0, 0, 0, 0},           {5000, 5000, -3, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.my_ms) + " " + std::to_string(c.moves_left));
         int my = c.my_ms, opp = c.opp_ms;
         int history[16] = {c.last_score};
-        Budget rule = allocate_time(my, opp, std::max(c.moves_left, 0), c.increment_ms, 0, 0,
-                                    history);
+        Budget rule =
+            allocate_time(my, opp, std::max(c.moves_left, 0), c.increment_ms, 0, 0, history);
         Budget b = clock_budget(c.my_ms, c.opp_ms, c.moves_left, c.increment_ms, c.last_score);
         EXPECT_EQ(b.budget_ms, rule.budget_ms);
         EXPECT_EQ(b.reserve_ms, rule.reserve_ms);
