@@ -74,8 +74,13 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Input echoed in a reply: cut short, and only printable characters, which every front end
+// can show.
 std::string shortened(const std::string& text) {
-    return text.size() > ECHOED_CHARS ? text.substr(0, ECHOED_CHARS) + "..." : text;
+    std::string s = text.size() > ECHOED_CHARS ? text.substr(0, ECHOED_CHARS) + "..." : text;
+    for (char& c : s)
+        if ((unsigned char)c < 32 || (unsigned char)c > 126) c = '?';
+    return s;
 }
 
 void info_string(const std::string& text) {
@@ -289,7 +294,7 @@ void cmd_setoption(const Words& w) {
         info_string("unknown option " + shortened(name));
         return;
     }
-    if (!good) info_string("bad value for " + name + ": " + shortened(value));
+    if (!good) info_string("bad value for " + shortened(name) + ": " + shortened(value));
 }
 
 // The limits of one go line.
