@@ -356,11 +356,16 @@ void limit_root_moves(const Words& texts) {
             legal = !inCheck(side ^ 1);
             unmove();
         }
-        if (!legal || search_limits.root_move_count >= MAX_ROOT_MOVES) {
+        if (!legal) {
             info_string("searchmoves: illegal move " + shortened(t));
             continue;
         }
-        search_limits.root_moves[search_limits.root_move_count++] = move_word(*m);
+        const uint32_t word = move_word(*m);
+        uint32_t* listed = search_limits.root_moves;
+        uint32_t* end = listed + search_limits.root_move_count;
+        // A move named twice is listed once, so the list never outgrows the legal moves.
+        if (std::find(listed, end, word) != end) continue;
+        search_limits.root_moves[search_limits.root_move_count++] = word;
     }
 }
 

@@ -148,6 +148,12 @@ private:
     std::mt19937 rng_;
 };
 
+std::string repeated(const std::string& text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += text;
+    return s;
+}
+
 }  // namespace
 
 TEST(UciTorture, EveryCommandWithBadArguments) {
@@ -183,6 +189,7 @@ TEST(UciTorture, AbsurdGoArguments) {
         "go searchmoves",
         "go searchmoves e2e5 zzzz",
         "go searchmoves e7e5 depth 3",
+        "go depth 2 searchmoves" + repeated(" e7e5 d7d5", 300),
         "go wtime",
         "go depth",
         "go infinite depth 2",
