@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (all) bench_search();
     if (std::strcmp(what, "search") == 0) {
         const int depth = argc > 2 ? std::atoi(argv[2]) : BENCH_DEPTH;
-        if (depth < 1 || depth > 20) {
+        if (!bench_depth_is_valid(depth)) {
             std::fprintf(stderr, "bench: search depth must be 1 to 20\n");
             return 1;
         }

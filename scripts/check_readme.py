@@ -28,7 +28,6 @@ HANG_GUARD_S = 900  # only a hung command gets near this; the slowest shown take
 # Resolved but not run, each with the reason.
 HELD = {
     "cmake": "a build of its own",
-    "make": "a build of its own",
     "ctest": "a test run of its own",
     "apt-get": "changes the machine",
     "apt": "changes the machine",

@@ -1,8 +1,12 @@
 // Program entry: start-up, the command loop, and release of everything on return.
+#include <cstring>
+
 #include "shell/shell.h"
+#include "tools/tools.h"
 
 int main(int argc, char** argv) {
     prefer_passive_thread_wait(argv);
+    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
     if (int status = startup(argc, argv); status != 0) return status;
     xboard();
     shutdown_engine();

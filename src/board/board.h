@@ -180,6 +180,8 @@ void init_delta_table();
 // Loading positions. setup returns 1 when the text was taken, 0 when it was rejected (the
 // previous position is then untouched).
 int setup(const char* fen);
+// The same without a word on standard output: nullptr when taken, else the fault's text.
+const char* load_fen(const char* fen);
 uint64_t makehashkey();
 void reset_move_lists();
 

@@ -188,20 +188,22 @@ void put_position(const Candidate& c) {
     std::memcpy(king_square, c.king_square, sizeof king_square);
 }
 
-int reject(const char* message) {
-    std::printf("%s", message);
+}  // namespace
+
+int setup(const char* fen) {
+    const char* error = load_fen(fen);
+    if (!error) return 1;
+    std::printf("%s", error);
     std::fflush(stdout);
     return 0;
 }
 
-}  // namespace
-
-int setup(const char* fen) {
+const char* load_fen(const char* fen) {
     Reader reader;
     reader.c.side = side;  // a text without a side field keeps the side to move
-    if (const char* error = reader.read(fen)) return reject(error);
+    if (const char* error = reader.read(fen)) return error;
     Candidate& c = reader.c;
-    if (const char* error = placement_fault(c)) return reject(error);
+    if (const char* error = placement_fault(c)) return error;
     drop_impossible_rights(c);
     drop_impossible_ep(c);
 
@@ -211,7 +213,7 @@ int setup(const char* fen) {
     put_position(c);
     if (inCheck(side ^ 1)) {
         put_position(previous);
-        return reject(PLACEMENT_ERROR);
+        return PLACEMENT_ERROR;
     }
 
     fifty = 0;
@@ -225,7 +227,7 @@ int setup(const char* fen) {
     ply = 1;
     undo_top->node_flags = (undo_top->node_flags & 0xfe) | uint32_t(inCheck(side));
     gen();
-    return 1;
+    return nullptr;
 }
 
 uint64_t makehashkey() {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int64_t POLL_INTERVAL_NODES = 2048;
 constexpr int RESERVED_SLOTS = 5;       // room for the stored moves tried before generation
 constexpr int NULL_MOVE_MIN_DEPTH = 3;  // at this depth captures alone test the null move
 constexpr int NULL_MOVE_REDUCTION = 2;  // plies taken off its child besides the move itself
@@ -38,8 +37,11 @@ static_assert(ray_step[16] == -16 && ray_step[-17] == 17 && ray_step[1] == -1 &&
 // Read the clock only every 2048 nodes; it costs more than a node.
 int poll_says_stop() {
     if (nodes <= next_poll) return 0;
-    next_poll = nodes + POLL_INTERVAL_NODES;
-    if (_tick() > time_limit || (Bioskey() != 0 && input_stops_search())) abort_flag = 1;
+    next_poll = next_poll_after(nodes);
+    if (search_limits.nodes > 0 && nodes > search_limits.nodes)
+        abort_flag = 1;
+    else if (_tick() > time_limit || (Bioskey() != 0 && input_stops_search()))
+        abort_flag = 1;
     return abort_flag;
 }
 

@@ -17,6 +17,7 @@ constexpr int64_t BYTES_PER_MB = 1048576;
 constexpr int MAX_DEPTH_FIELD = 63;  // six bits of info
 // A mate score carries its distance in the depth field so that it counts as deep.
 constexpr int MATE_DEPTH_BASE = 9938;
+constexpr int64_t HASHFULL_SAMPLE_ENTRIES = 1000;
 
 void zero_entries(HashEntry* table, int64_t n) {
 #pragma omp parallel for schedule(static)
@@ -178,4 +179,16 @@ ProbeResult probe(int depth, int alpha, int beta, int null_allowed) {
         r.score = score;
     }
     return r;
+}
+
+// Entries of this search's age among the first thousand: the table fills evenly.
+int hashfull_per_mille() {
+    int64_t sample = std::min<int64_t>(hash_entries, HASHFULL_SAMPLE_ENTRIES);
+    if (sample <= 0) return 0;
+    int64_t used = 0;
+    for (int64_t i = 0; i < sample; ++i) {
+        const HashEntry& e = hash_table[i];
+        if (e.info != 0 && entry_age(e) == (hash_age & 255)) ++used;
+    }
+    return int(used * 1000 / sample);
 }

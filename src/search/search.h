@@ -217,6 +217,46 @@ struct RootProgress {
 };
 extern RootProgress root_progress;
 
+// The running search's clock: think sets it from its arguments, and a protocol may lengthen or
+// shorten it while the search runs (a ponder search that becomes the timed search of the move).
+extern int64_t search_start_ms;
+extern int search_budget_ms;
+extern int search_reserve_ms;
+// Gives the running search budget_ms from now and a fresh reserve.
+void retime_search(int budget_ms, int reserve_ms);
+
+// Limits a protocol may add to one search. All are off by default, and a search that uses none
+// of them runs exactly as before.
+inline constexpr int MAX_ROOT_MOVES = 256;  // a position has at most 218 legal moves
+struct SearchLimits {
+    int64_t nodes;        // the search stops at the first poll past this count; 0: no limit
+    int mate_moves;       // stop once a mate in at most this many moves is proved; 0: no such stop
+    int root_move_count;  // searchmoves: only these root moves are searched; 0: all of them
+    uint32_t root_moves[MAX_ROOT_MOVES];
+};
+extern SearchLimits search_limits;
+void clear_search_limits();
+// The node count of the poll after one at nodes_now; a node limit moves it closer.
+int64_t next_poll_after(int64_t nodes_now);
+
+// Per mille of the transposition table written by the current search (a sample of its front).
+int hashfull_per_mille();
+
+// The thinking output, in the form of the protocol that runs the search.
+void print_search_start(int budget_ms, int reserve_ms, int start_depth);
+// One line of the principal variation: its start, each move before it is made, the check mark
+// after it (made = moves made so far), its end.
+void print_line_start(int score, int64_t elapsed_ms);
+void print_line_move(const Move& m);
+void print_line_check(int gives_check, int made);
+void print_line_end();
+// A root iteration that failed low (bound UPPER_BOUND) or high; the xboard form shows
+// shown_score, the UCI form bound_score and the best move.
+void print_root_fail(int bound, int shown_score, int bound_score, const Move& best,
+                     int64_t elapsed_ms);
+// The root move being searched (number from 1), in UCI form and at most once a second.
+void print_current_move(const Move& m, int number);
+
 // Time allocation before an engine move. Takes 200 ms off both clocks.
 struct Budget {
     int budget_ms;
@@ -224,3 +264,8 @@ struct Budget {
 };
 Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, int increment_ms,
                      int plies, int black_first, const int* score_history);
+// The clock rule for a protocol that sends both clocks with every move; moves_left 0: no control.
+Budget clock_budget(int my_time_ms, int opp_time_ms, int moves_left, int increment_ms,
+                    int last_score);
+// A fixed time for the move: move_ms less a margin for the reply to travel.
+Budget fixed_time_budget(int move_ms);

@@ -19,7 +19,7 @@ constexpr int TRADE_MARGIN = 5;       // material units a line may lose before i
 constexpr int BLUNDER_FLOOR = -200;   // the score must still be above this ...
 constexpr int BLUNDER_TREND = -30;    // ... while its trend is below this
 constexpr double MAX_EBF = 9.9;
-constexpr int PV_MOVES_PER_LINE = 8;  // console only
+constexpr int MOVES_PER_MATE = 2;  // plies of one move to mate
 
 // Root ordering keys: each band outranks every node count below it.
 constexpr int KEY_HASH_MOVE = 9000000;
@@ -30,9 +30,6 @@ constexpr int KEY_DEPTH_STEP = 100;
 
 // What one call of think keeps between its steps.
 struct RootState {
-    int budget;
-    int reserve;
-    int64_t t0;
     int64_t elapsed;
     Move* root;
     int root_moves;
@@ -69,11 +66,23 @@ int search_child(int depth, int alpha, int beta, int node_type) {
     return full_search(depth, alpha, beta, node_type, NULL_OK);
 }
 
+// A root move that searchmoves leaves out.
+bool root_move_excluded(const Move& m) {
+    if (search_limits.root_move_count == 0) return false;
+    const uint32_t* first = search_limits.root_moves;
+    return std::find(first, first + search_limits.root_move_count, move_word(m)) ==
+           first + search_limits.root_move_count;
+}
+
 // Drops the moves that leave the own king attacked and keys the rest by their quiescence value.
 int filter_root_moves(Move* root) {
     Move* end = list_start[2];
     Move* m = root;
     while (m < end) {
+        if (root_move_excluded(*m)) {
+            *m = *--end;
+            continue;
+        }
         domove(m);
         if (inCheck(side ^ 1)) {
             unmove();
@@ -163,26 +172,22 @@ void print_progress(const RootState& st, int alpha, int place) {
 // The thinking line: replays the principal variation, checking each move, and leaves its
 // moves in the table so the next iteration meets them first.
 void print_thinking(RootState& st, int score) {
-    std::printf("%2d %5d %6d %8lld ", iteration_depth, score, int(st.elapsed / 10),
-                (long long)nodes);
+    print_line_start(score, st.elapsed);
     int root_material = material_sum();
     int made = 0;
     for (int j = 1; j < pv_length[1]; ++j) {
         Move m = word_move(pv[1][j]);
         if (!move_is_legal(&m)) break;
-        printmv(m);
+        print_line_move(m);
         if (HashEntry* e = entry_for_current()) {
             e->check = hash_hi;
             e->move = pv[1][j];
         }
         domove(&m);
         ++made;
-        std::printf(record_check() ? "+ " : " ");
-        if (console_mode && made % PV_MOVES_PER_LINE == 0)
-            std::printf("\n                         ");
+        print_line_check(record_check(), made);
     }
-    std::printf("     \n");
-    std::fflush(stdout);
+    print_line_end();
     st.pv_material = material_sum();
     st.trade_flag = st.pv_material + TRADE_MARGIN < root_material;
     for (; made > 0; --made) unmove();
@@ -196,12 +201,12 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
     if (alpha == root_alpha) {
         for (;;) {
             score = -search_child(depth, -root_beta, -alpha, PV_NODE);
-            bool spend =
-                abort_flag && st.reserve != 0 && !(st.last_bound == EXACT && best == -INF_SCORE);
+            bool spend = abort_flag && search_reserve_ms != 0 &&
+                         !(st.last_bound == EXACT && best == -INF_SCORE);
             if (!spend) break;
             abort_flag = 0;
-            time_limit += st.reserve;
-            st.reserve = 0;
+            time_limit += search_reserve_ms;
+            search_reserve_ms = 0;
         }
     } else {
         score = -search_child(depth, -alpha - 1, -alpha, CUT_NODE);
@@ -253,7 +258,7 @@ void write_log_line(const RootState& st, int score) {
     const SearchStats& s = search_stats;
     Figures f = figures();
     FILE* out = debug_log;
-    std::fprintf(out, "%6d %6d ", st.budget, st.reserve);
+    std::fprintf(out, "%6d %6d ", search_budget_ms, search_reserve_ms);
     std::fprintf(out, "%2d %2d %2d %2d ", st.root_moves, iteration_depth - 1, s.max_ply,
                  s.max_qply);
     std::fprintf(out, "%5lld %2d %5d ", (long long)(nodes / 1024), f.qsearch_share, s.evals / 1024);
@@ -292,7 +297,7 @@ void print_console_stats(const RootState& st) {
     const SearchStats& s = search_stats;
     Figures f = figures();
     // A search can end inside its first millisecond.
-    int64_t ms = std::max<int64_t>(_tick() - st.t0, 1);
+    int64_t ms = std::max<int64_t>(_tick() - search_start_ms, 1);
     std::printf("                                  \nSearch stats\n------------\n");
     std::printf("moves: %2d depth: %2d %2d %2d ", st.root_moves, iteration_depth, s.max_ply,
                 s.max_qply);
@@ -328,7 +333,7 @@ Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int co
     if (iteration_depth >= 2) divide_history(side, unsigned(iteration_depth));
     count_branching(st);
     bool steady = trend(alpha) > -2 && st.trade_flag == 0;
-    if (st.elapsed > st.budget && steady && st.reserve > 0) {
+    if (st.elapsed > search_budget_ms && steady && search_reserve_ms > 0) {
         st.result_score = alpha;
         return Outcome::STOP;
     }
@@ -339,6 +344,9 @@ Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int co
     }
     if (st.root_moves == 1) return Outcome::STOP;
     if (best > MATE_BOUND && iteration_depth > 9999 - best) return Outcome::STOP;
+    if (search_limits.mate_moves > 0 &&
+        best >= INF_SCORE - MOVES_PER_MATE * search_limits.mate_moves)
+        return Outcome::STOP;
     ++iteration_depth;
     best_move->score = KEY_NEXT_DEPTH + KEY_DEPTH_STEP * iteration_depth;
     st.result_score = alpha;
@@ -349,9 +357,7 @@ Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int co
 }
 
 void fail_low(RootState& st, int best, Move* best_move) {
-    std::printf("%2d %5d %6d %8lld ---        \n", iteration_depth, st.result_score,
-                int(st.elapsed / 10), (long long)nodes);
-    std::fflush(stdout);
+    print_root_fail(UPPER_BOUND, st.result_score, root_alpha, word_move(pv[1][1]), st.elapsed);
     int lower = root_alpha < st.result_score - ROOT_WINDOW
                     ? -INF_SCORE
                     : std::max(st.result_score - FAIL_WIDEN, -INF_SCORE);
@@ -365,9 +371,9 @@ void fail_low(RootState& st, int best, Move* best_move) {
 }
 
 void fail_high(RootState& st, int alpha, Move* best_move) {
-    std::printf("%2d %5d %6d %8lld +++        \n", iteration_depth, st.result_score,
-                int(st.elapsed / 10), (long long)nodes);
-    std::fflush(stdout);
+    print_root_fail(LOWER_BOUND, st.result_score, alpha, *best_move, st.elapsed);
+    // The row past its first move belongs to a move that this one has just beaten.
+    pv_length[1] = 2;
     best_move->score = KEY_FAIL_HIGH + KEY_DEPTH_STEP * iteration_depth;
     int upper = root_beta > st.result_score + ROOT_WINDOW
                     ? INF_SCORE
@@ -383,9 +389,9 @@ RootProgress root_progress;
 
 int think(int budget_ms, int reserve_ms, int depth_limit) {
     RootState st{};
-    st.t0 = _tick();
-    st.budget = budget_ms;
-    st.reserve = reserve_ms;
+    search_start_ms = _tick();
+    search_budget_ms = budget_ms;
+    search_reserve_ms = reserve_ms;
     st.root = list_start[1];
     st.result_score = score_history[0];
     st.last_bound = UPPER_BOUND;
@@ -403,13 +409,12 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     for (int p = 2; p <= 5; ++p) mate_killer[p] = killer1[p] = killer2[p] = 0;
     sort_root(st.root, st.root_moves);
     pv[1][1] = move_word(st.root[0]);
-    std::printf("move=%d maxtime=%d reserve=%d idepth=%d\n", (plies_played() + 2) / 2, budget_ms,
-                reserve_ms, start_depth);
-    time_limit = st.t0 + budget_ms;
+    print_search_start(budget_ms, reserve_ms, start_depth);
+    time_limit = search_start_ms + budget_ms;
     if (budget_ms < SHORT_BUDGET_MS) start_depth = 2;
     reset_search_stats();
     nodes = 1;
-    next_poll = 2048;
+    next_poll = next_poll_after(0);
     abort_flag = 0;
     iteration_depth = start_depth;
     root_progress = {st.t0, 0, st.root_moves, pv[1][1]};
@@ -428,6 +433,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
             root_progress.move_index = i;
             root_progress.move = move_word(m);
             if (console_mode) print_progress(st, alpha, i);
+            print_current_move(m, i + 1);
             domove(&m);
             int64_t nodes_before = nodes;
             int score;
@@ -440,7 +446,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
             }
             unmove();
             if (abort_flag) break;
-            st.elapsed = _tick() - st.t0;
+            st.elapsed = _tick() - search_start_ms;
             m.score = int(std::min<int64_t>(nodes - nodes_before, INT_MAX));
             if (score > best) {
                 best = score;
@@ -458,7 +464,8 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
             }
             if (score > root_alpha) ++count_above;
         }
-        if (abort_flag && best == -INF_SCORE && (st.reserve == 0 || st.last_bound == EXACT)) break;
+        if (abort_flag && best == -INF_SCORE && (search_reserve_ms == 0 || st.last_bound == EXACT))
+            break;
         if (alpha <= root_alpha) {
             fail_low(st, best, best_move);
         } else if (alpha >= root_beta) {
@@ -470,10 +477,10 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
         store(st.last_bound, std::min(iteration_depth, MAX_PLY - 1), alpha,
               best > -INF_SCORE ? move_word(*best_move) : 0, 0);
         if (abort_flag) {
-            if (st.reserve == 0) break;
+            if (search_reserve_ms == 0) break;
             abort_flag = 0;
-            time_limit += st.reserve;
-            st.reserve = 0;
+            time_limit += search_reserve_ms;
+            search_reserve_ms = 0;
         }
     }
 

@@ -14,6 +14,8 @@ constexpr int MAX_SCORE_MOVES = 20;
 constexpr int CLOCK_LEAD_SHARE = 3;  // a third of the lead on the opponent's clock is spent
 constexpr int RESERVE_SHARE = 18;    // reserve = left * budget / 18
 constexpr int MIN_RESERVE_MS = 100;
+constexpr int FIXED_TIME_MARGIN_MS = 50;    // a fixed move time keeps this back for the reply ...
+constexpr int FIXED_TIME_MARGIN_SHARE = 4;  // ... or a quarter of a short one
 
 }  // namespace
 
@@ -42,4 +44,18 @@ Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, i
     int64_t reserve = left * t / RESERVE_SHARE;
     if (mine < t + reserve || reserve < MIN_RESERVE_MS) reserve = 0;
     return {int(t), int(reserve)};
+}
+
+// The clock rule above with the clocks as sent: the control's moves left stand for the moves
+// played, and the last score for the history it reads.
+Budget clock_budget(int my_time_ms, int opp_time_ms, int moves_left, int increment_ms,
+                    int last_score) {
+    int history[16] = {last_score};
+    return allocate_time(my_time_ms, opp_time_ms, std::max(moves_left, 0), increment_ms, 0, 0,
+                         history);
+}
+
+Budget fixed_time_budget(int move_ms) {
+    int margin = std::min(FIXED_TIME_MARGIN_MS, std::max(move_ms, 0) / FIXED_TIME_MARGIN_SHARE);
+    return {std::max(move_ms - margin, 0), 0};
 }

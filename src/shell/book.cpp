@@ -33,6 +33,10 @@ const Move* move_with_squares(const char* text) {
 
 // Shows a person at the console where the line went wrong, then waits for a key.
 void report_bad_move(const char* text) {
+    if (uci_mode) {
+        std::printf("info string Bad move in book: %.4s\n", text);
+        return;
+    }
     std::printf("Bad move in book: %.4s\n", text);
     display();
     printmoves();
@@ -96,7 +100,7 @@ std::vector<BookCandidate> book_candidates() {
 void readbook() {
     FILE* book = open_data_file(BOOK_FILE, BOOK_FILE);
     if (book == nullptr) {
-        std::printf("Cannot open %s \n", BOOK_FILE);
+        std::printf(uci_mode ? "info string Cannot open %s\n" : "Cannot open %s \n", BOOK_FILE);
         return;
     }
     char line[BOOK_LINE_BYTES];
@@ -113,13 +117,16 @@ uint32_t book_choice() {
     if (plies_played() >= BOOK_PLY_LIMIT) return 0;
     sort_moves_by_score(1);
     const std::vector<BookCandidate> candidates = book_candidates();
-    std::printf("( ");
-    for (const BookCandidate& c : candidates) {
-        printmv(word_move(c.move));
-        std::printf("=%d ", c.score);
+    // A UCI front end is sent the chosen move alone.
+    if (!uci_mode) {
+        std::printf("( ");
+        for (const BookCandidate& c : candidates) {
+            printmv(word_move(c.move));
+            std::printf("=%d ", c.score);
+        }
+        std::printf(")\n");
+        std::fflush(stdout);
     }
-    std::printf(")\n");
-    std::fflush(stdout);
     if (candidates.empty()) return 0;
     for (;;)
         for (const BookCandidate& c : candidates)

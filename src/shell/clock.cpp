@@ -97,24 +97,35 @@ int Bioskey() {
     return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
 }
 
-bool read_line(std::string& out) {
+namespace {
+
+// Waits for the next whole line and returns where it ends (its line break, or the end of the
+// last text when the input ended without one); npos at the end of input.
+size_t next_line_end() {
     size_t scanned = 0;  // bytes past input_head known to hold no line break
     for (;;) {
         size_t end = input_buffer.find('\n', input_head + scanned);
-        if (end != std::string::npos) {
-            out.assign(input_buffer, input_head, end - input_head);
-            input_head = end + 1;
-            return true;
-        }
+        if (end != std::string::npos) return end;
         scanned = bytes_waiting();
-        if (!fill_input()) {
-            if (bytes_waiting() == 0) return false;
-            // The last line may lack its line break.
-            out.assign(input_buffer, input_head);
-            input_head = input_buffer.size();
-            return true;
-        }
+        if (!fill_input()) return bytes_waiting() == 0 ? std::string::npos : input_buffer.size();
     }
+}
+
+}  // namespace
+
+bool read_line(std::string& out) {
+    size_t end = next_line_end();
+    if (end == std::string::npos) return false;
+    out.assign(input_buffer, input_head, end - input_head);
+    input_head = std::min(end + 1, input_buffer.size());
+    return true;
+}
+
+bool peek_line(std::string& out) {
+    size_t end = next_line_end();
+    if (end == std::string::npos) return false;
+    out.assign(input_buffer, input_head, end - input_head);
+    return true;
 }
 
 void console_pause() {

@@ -9,6 +9,8 @@
 #include "board/board.h"
 
 inline constexpr const char* ENGINE_VERSION = "080209 QX";
+inline constexpr const char* START_POSITION_FEN =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 // Start-up.
 extern FILE* debug_log;
@@ -54,12 +56,32 @@ int run_command(const std::string& line);
 void engine_turn();
 // The squares of a move text and the move of ply 1's list it names (nullptr when none).
 const Move* find_input_move(const char* text);
+// Plays a move text on the game as the opponent's move: MOVE_PLAYED, or why it was refused
+// (the position is then unchanged).
+enum MoveTextResult { MOVE_PLAYED, MOVE_GAME_TOO_LONG, MOVE_NOT_FOUND, MOVE_LEAVES_CHECK };
+int play_move_text(const char* text);
+// A new game from the start position: the book, the score history, the log headers.
+void new_game();
+void write_game_headers();
+// After a position was set up from fen: its half-move clock, and who moved first.
+void take_fen_counters(const char* fen);
+// Pushes a move search's score into score_history; returns how much the scores have moved.
+int record_score(int score);
+
+// UCI, chosen by the first command of the run (the xboard loop hands over to it); the
+// search's output takes UCI form while uci_mode is set.
+extern int uci_mode;
+void uci();
+// 1 when the first line with a word on it is "uci"; consumes only the blank lines before it.
+int first_command_is_uci();
 
 // Clock and input.
 int64_t _tick();
 int Bioskey();
 // Reads one line (without the line break) from standard input; false at end of input.
 bool read_line(std::string& out);
+// The same line as read_line would return next, left unread.
+bool peek_line(std::string& out);
 // What the protocol does with a line that arrives while a search runs: 1 when it carried the
 // line out and the search goes on, 0 when the search must stop (the line then stays unread for
 // the command loop). nullptr: every line stops the search.

@@ -30,15 +30,6 @@ int opponent_has_time() {
     return opp_time > OPPONENT_SPARE_MS && opp_time > my_time / 4;
 }
 
-// Pushes the new score into the history and returns how much the scores have moved.
-int record_score(int score) {
-    int volatility = std::abs(score - score_history[0]);
-    for (int i = 0; i < 15; ++i) volatility += std::abs(score_history[i + 1] - score_history[i]);
-    for (int i = 15; i > 0; --i) score_history[i] = score_history[i - 1];
-    score_history[0] = score;
-    return volatility;
-}
-
 void resign_or_offer_draw(int score) {
     if (opponent_has_time() && score < HOPELESS_SCORE && score_history[0] < HOPELESS_SCORE &&
         score_history[1] < HOPELESS_SCORE)
@@ -109,6 +100,14 @@ void play_move(uint32_t word) {
 }
 
 }  // namespace
+
+int record_score(int score) {
+    int volatility = std::abs(score - score_history[0]);
+    for (int i = 0; i < 15; ++i) volatility += std::abs(score_history[i + 1] - score_history[i]);
+    for (int i = 15; i > 0; --i) score_history[i] = score_history[i - 1];
+    score_history[0] = score;
+    return volatility;
+}
 
 void engine_turn() {
     // The undo stack holds the game and one search path; refuse before it can fill.

@@ -33,7 +33,6 @@ int score_history[16];
 
 namespace {
 
-constexpr const char* START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 constexpr const char* BENCH_POSITION = "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -";
 
 // No command comes near this; a longer line is refused whole rather than cut into pieces.
@@ -132,6 +131,8 @@ void take_back(int plies) {
     if (console_mode) display();
 }
 
+}  // namespace
+
 void write_game_headers() {
     if (debug_log) {
         std::fprintf(debug_log, "\n------New Game-----  %s\n", opponent_name.c_str());
@@ -142,6 +143,27 @@ void write_game_headers() {
         std::fputs("F  P  D  fen\n", blunder_log);
     }
 }
+
+void new_game() {
+    setup(START_POSITION_FEN);
+    readbook();
+    std::fill(std::begin(score_history), std::end(score_history), 0);
+    write_game_headers();
+    draw_offers = 0;
+    black_first = 0;
+}
+
+// The half-move clock is the fifth field; setup has already cleared it. No game is longer
+// than MAX_GAME_PLIES, so a larger clock draws the same and could only overflow as it counts.
+void take_fen_counters(const char* fen) {
+    const char* p = fen;
+    for (int field = 0; field < 4; ++field) next_word(p);
+    int n;
+    if (next_int(p, n) && n >= 0) fifty = std::min(n, MAX_GAME_PLIES);
+    black_first = side == BLACK;
+}
+
+namespace {
 
 int cmd_time(const Command& c) {
     int n;
@@ -156,14 +178,9 @@ int cmd_otim(const Command& c) {
 }
 
 int cmd_new(const Command&) {
-    setup(START_POSITION);
-    readbook();
-    std::fill(std::begin(score_history), std::end(score_history), 0);
-    write_game_headers();
+    new_game();
     if (console_mode) display();
-    draw_offers = 0;
     computer_side = analyze_mode ? NO_SIDE : BLACK;
-    black_first = 0;
     return 1;
 }
 
@@ -320,13 +337,7 @@ int cmd_setboard(const Command& c) {
         reply_error("illegal position", fen);
         return 1;
     }
-    // The half-move clock is the fifth field; setup has already cleared it. No game is longer
-    // than MAX_GAME_PLIES, so a larger clock draws the same and could only overflow as it counts.
-    const char* p = fen.c_str();
-    for (int field = 0; field < 4; ++field) next_word(p);
-    int n;
-    if (next_int(p, n) && n >= 0) fifty = std::min(n, MAX_GAME_PLIES);
-    black_first = side == BLACK;
+    take_fen_counters(fen.c_str());
     return 1;
 }
 
@@ -495,23 +506,19 @@ void play_input_move(const Command& c) {
         reply_error("unknown command", c.word);
         return;
     }
-    if (plies_played() >= MAX_GAME_PLIES) {
-        reply_error("game too long", c.word);
-        return;
+    switch (play_move_text(c.line.c_str())) {
+        case MOVE_GAME_TOO_LONG:
+            reply_error("game too long", c.word);
+            return;
+        case MOVE_NOT_FOUND:
+            reply_illegal_move(nullptr, c.word);
+            return;
+        case MOVE_LEAVES_CHECK:
+            reply_illegal_move("king in check", c.word);
+            return;
+        default:
+            break;
     }
-    const Move* found = find_input_move(c.line.c_str());
-    if (!found) {
-        reply_illegal_move(nullptr, c.word);
-        return;
-    }
-    const Move m = *found;
-    domove(&m);
-    if (inCheck(side ^ 1)) {
-        unmove();
-        reply_illegal_move("king in check", c.word);
-        return;
-    }
-    new_root();
     if (console_mode) display();
 }
 
@@ -550,6 +557,20 @@ const Move* find_input_move(const char* text) {
     return nullptr;
 }
 
+int play_move_text(const char* text) {
+    if (plies_played() >= MAX_GAME_PLIES) return MOVE_GAME_TOO_LONG;
+    const Move* found = find_input_move(text);
+    if (!found) return MOVE_NOT_FOUND;
+    const Move m = *found;
+    domove(&m);
+    if (inCheck(side ^ 1)) {
+        unmove();
+        return MOVE_LEAVES_CHECK;
+    }
+    new_root();
+    return MOVE_PLAYED;
+}
+
 int run_command(const std::string& line) {
     if (line.size() > MAX_LINE_CHARS) {
         reply_error("line too long", line.substr(0, ECHOED_CHARS) + "...");
@@ -569,7 +590,7 @@ void xboard() {
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGTERM, SIG_IGN);
     std::printf("\n");
-    setup(START_POSITION);
+    setup(START_POSITION_FEN);
     readbook();
     console_mode = 1;
     computer_side = NO_SIDE;
@@ -582,6 +603,11 @@ void xboard() {
     opponent_name.clear();
     last_score = 0;
 
+    // The first command chooses the protocol for the whole run.
+    if (first_command_is_uci()) {
+        uci();
+        return;
+    }
     std::string line;
     for (;;) {
         if (side == computer_side) {

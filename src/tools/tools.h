@@ -1,6 +1,8 @@
 // Diagnostics: perft, the colour-flip self-test, the test-suite runner and the console dumps.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
 
 // 64-bit: the start position passes 2^31 leaves at depth 7.
@@ -14,3 +16,18 @@ void printmoves();
 void sort_moves_by_score(int at_ply);
 void histograph();
 int tallyhash();
+
+// The fixed-depth search bench. Its node total at BENCH_DEPTH is the search's fingerprint.
+inline constexpr int BENCH_DEPTH = 7;
+struct BenchTotal {
+    int positions;
+    int64_t nodes;
+    int64_t ms;
+};
+// Start-up tables and the bench's fixed table sizes.
+void bench_tables();
+// Prints one line per position; the search's own output is silenced meanwhile.
+BenchTotal search_bench(int depth);
+int bench_depth_is_valid(int depth);
+// `tavik bench [depth]`: the bench's table, then "N nodes M nps"; the exit status.
+int bench_command(int argc, char** argv);

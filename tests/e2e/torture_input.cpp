@@ -22,31 +22,7 @@ const std::vector<std::string> COMMANDS = {
     "bench",    "list",   "perft", "hist",   "tally",    "hash",   "hashsize", "ehashsize",
     "runsuite", "stress", "test",  "pst",    "name",     "exit"};
 
-// Missing, extra, negative, huge, malformed and format-directive arguments.
-const std::vector<std::string> ARGUMENTS = {
-    "",
-    " ",
-    " 0",
-    " 1",
-    " -1",
-    " 2147483647",
-    " -2147483648",
-    " 99999999999999999999",
-    " -99999999999999999999",
-    " abc",
-    " 1 2 3 4 5 6 7 8 9",
-    " \t\t",
-    " 0x10",
-    " 1e9",
-    " %s%n%s%n",
-    " 1:30",
-    " 40 5 0",
-    " 40 0:30 0",
-    " -5 -5 -5",
-    " " + std::string(300, '9'),
-    " " + std::string(300, 'x'),
-    " " + std::string(1000, ' ') + "1",
-};
+const std::vector<std::string>& ARGUMENTS = absurd_arguments();
 
 // Costly commands get only cheap arguments: a deep perft never ends, and each megabyte of table
 // is cleared again at every new position.

@@ -144,3 +144,31 @@ std::string transcript_tail(const EngineProcess& engine, size_t lines) {
         if (t[--start] == '\n') ++seen;
     return t.substr(start);
 }
+
+const std::vector<std::string>& absurd_arguments() {
+    static const std::vector<std::string> arguments = {
+        "",
+        " ",
+        " 0",
+        " 1",
+        " -1",
+        " 2147483647",
+        " -2147483648",
+        " 99999999999999999999",
+        " -99999999999999999999",
+        " abc",
+        " 1 2 3 4 5 6 7 8 9",
+        " \t\t",
+        " 0x10",
+        " 1e9",
+        " %s%n%s%n",
+        " 1:30",
+        " 40 5 0",
+        " 40 0:30 0",
+        " -5 -5 -5",
+        " " + std::string(300, '9'),
+        " " + std::string(300, 'x'),
+        " " + std::string(1000, ' ') + "1",
+    };
+    return arguments;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "e2e/engine_process.h"
 
@@ -30,6 +31,9 @@ private:
     RunDir root_;
     std::string run_;
 };
+
+// Missing, extra, negative, huge, malformed and format-directive arguments, for any command.
+const std::vector<std::string>& absurd_arguments();
 
 // Sends "ping N" with a fresh N and reads up to "pong N"; false when it never comes.
 bool engine_answers_ping(EngineProcess& engine, int timeout_ms = REPLY_MS);

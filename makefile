@@ -1,0 +1,13 @@
+# make EXE=NAME [CXX=...]: the Release engine, built by CMake, copied to ./NAME.
+EXE ?= tavik
+BUILD_DIR ?= build-make
+CMAKE_CXX := $(if $(filter default environment,$(origin CXX)),,-DCMAKE_CXX_COMPILER=$(CXX))
+
+.PHONY: all clean
+all:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_CXX)
+	cmake --build $(BUILD_DIR) --target tavik -j $(shell nproc 2>/dev/null || echo 4)
+	cp $(BUILD_DIR)/tavik ./$(EXE)
+
+clean:
+	rm -rf $(BUILD_DIR)
