@@ -107,6 +107,7 @@ def program_of(words):
 def resolve(command, root, search_path):
     """Checks each program of a command line run in root; returns (problems, held programs)."""
     problems, held, cwd = [], [], root
+    built = False  # a build earlier in the line may make the program a later part runs
     for words in simple_commands(command):
         index, program = program_of(words)
         if program is None:
@@ -128,11 +129,13 @@ def resolve(command, root, search_path):
         elif "/" in program:
             path = os.path.join(cwd, os.path.expanduser(program))
             if not os.path.exists(path):
-                problems.append(f"{program}: no such file")
+                if not built:
+                    problems.append(f"{program}: no such file")
             elif not os.path.isfile(path) or not os.access(path, os.X_OK):
                 problems.append(f"{program}: not executable (Permission denied)")
         elif shutil.which(program, path=search_path) is None:
             problems.append(f"{program}: command not found")
+        built = built or program in ("make", "cmake")
     return problems, held
 
 

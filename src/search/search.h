@@ -210,7 +210,6 @@ extern int root_alpha, root_beta;
 void reset_search_stats();
 // Where the running search stands at the root, for a status line asked for during it.
 struct RootProgress {
-    int64_t start_ms;
     int move_index;  // of the root move being searched, from 0
     int move_count;
     uint32_t move;

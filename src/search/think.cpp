@@ -417,7 +417,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     next_poll = next_poll_after(0);
     abort_flag = 0;
     iteration_depth = start_depth;
-    root_progress = {st.t0, 0, st.root_moves, pv[1][1]};
+    root_progress = {0, st.root_moves, pv[1][1]};
     int alpha = -INF_SCORE;
 
     // 2. Iterations until a stop rule, the depth limit or the clock ends them.

@@ -142,7 +142,7 @@ void send_held_pongs() {
 
 void print_search_status() {
     const RootProgress& r = root_progress;
-    std::printf("stat01: %lld %lld %d %d %d", (long long)((_tick() - r.start_ms) / 10),
+    std::printf("stat01: %lld %lld %d %d %d", (long long)((_tick() - search_start_ms) / 10),
                 (long long)nodes, iteration_depth, r.move_count - r.move_index, r.move_count);
     if (r.move != 0) {
         std::printf(" ");
