@@ -14,7 +14,9 @@ constexpr int MAX_SCORE_MOVES = 20;
 constexpr int CLOCK_LEAD_SHARE = 3;  // a third of the lead on the opponent's clock is spent
 // The lead term moves the share of the clock by at most these fractions of it, so that the
 // budget follows both clocks smoothly instead of falling to nothing near a deficit.
-constexpr int LEAD_DEFICIT_PART = 2;  // a deficit takes off at most half the share
+// A quarter: against a fast peer, half the share a move would leave a fifth of the clock for
+// the last move of the control.
+constexpr int LEAD_DEFICIT_PART = 4;  // a deficit takes off at most a quarter of the share
 constexpr int LEAD_SURPLUS_PARTS = 1;  // a lead adds at most one more share
 constexpr int FLOOR_PART = 2;          // never below half of my / (left + 1)
 // Kept back from the clock for a loaded machine and the front end's lag: a share of the clock,

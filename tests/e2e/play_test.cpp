@@ -159,17 +159,20 @@ TEST(PlayTime, TimeCommandsSetTheAllotment) {
          "move=1 maxtime=4750 reserve=0 "},
         {"sd leaves st's time alone", {"new", "st 2", "sd 20", "e2e4"},
          "move=1 maxtime=1900 reserve=0 "},
+        {"sd leaves the clocks alone",
+         {"new", "level 40 1 0", "time 6000", "otim 6000", "sd 20", "e2e4"},
+         "move=1 maxtime=1495 reserve=3322 "},
         {"level after st: the clocks again",
          {"new", "st 5", "level 40 1 0", "time 6000", "otim 6000", "e2e4"},
          "move=1 maxtime=1495 reserve=3322 "},
         {"level 0 2 12: the increment is 12 s",
          {"new", "level 0 2 12", "time 12000", "otim 12000", "e2e4"},
          "move=1 maxtime=16792 reserve=23322 "},
-        {"behind on the clock: half the share, not 5 ms",
+        {"behind on the clock: three quarters of the share, not 5 ms",
          {"new", "force", "level 40 1 0",
           "setboard r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6", "time 6000",
           "otim 6447", "go"},
-         "move=1 maxtime=748 reserve=1662 "},
+         "move=1 maxtime=1122 reserve=2493 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -23,10 +23,10 @@ TEST(TimeAllocation, FormulaCases) {
         {"increment added", 10200, 10200, 0, 20, 0, 0, 0, 420, 583, 10000, 10000},
         {"a third of the clock lead, at most one more share", 30200, 0, 0, 0, 0, 0, 0, 2400, 3333,
          30000, 0},
-        {"far behind: half the share, reserve dropped", 3200, 60200, 0, 0, 0, 0, 0, 60, 0, 3000,
+        {"far behind: three quarters of the share", 3200, 60200, 0, 0, 0, 0, 0, 90, 125, 3000,
          60000},
-        {"level 40 1 0 behind by 447 cs: half the share, not 5 ms", 60000, 64470, 40, 0, 0, 0, 0,
-         748, 1662, 59800, 64270},
+        {"level 40 1 0 behind by 447 cs: three quarters of the share, not 5 ms", 60000, 64470, 40,
+         0, 0, 0, 0, 1122, 2493, 59800, 64270},
         {"reserve below 100 dropped", 1200, 1200, 0, 0, 0, 0, 0, 40, 0, 1000, 1000},
         {"budget capped by the clock less 300 ms, reserve dropped", 1200, 1200, 0, 5000, 0, 0, 0,
          700, 0, 1000, 1000},
@@ -79,7 +79,7 @@ TEST(TimeAllocation, BudgetFollowsBothClocksSmoothly) {
             const int b = clock_budget(my_ms, opp_ms, c.moves_left, c.increment_ms, 0).budget_ms;
             EXPECT_LE(b, last);
             EXPECT_LE(last - b, 50);  // a third of the step, rounded
-            EXPECT_GE(b, share / 2 + c.increment_ms);
+            EXPECT_GE(b, share - share / 4 + c.increment_ms);
             last = b;
         }
         last = 0;
