@@ -25,6 +25,16 @@ struct BooklessDir : RunDir {
     BooklessDir() { write_file("obook.txt", "# no book\n"); }
 };
 
+// A fresh engine without a book, told it talks to a front end.
+struct BooklessEngine {
+    BooklessDir dir;
+    EngineProcess engine{dir.path()};
+    BooklessEngine() {
+        engine.send("xboard");
+        engine.send("protover 2");
+    }
+};
+
 // An engine in protocol mode, past the feature line.
 class Play : public testing::Test {
 protected:
@@ -114,10 +124,8 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        BooklessDir dir;
-        EngineProcess engine(dir.path());
-        engine.send("xboard");
-        engine.send("protover 2");
+        BooklessEngine fresh;
+        EngineProcess& engine = fresh.engine;
         // A front end sets the limits after new, which ends an sd limit.
         engine.send("new");
         engine.send(c.command);
@@ -176,10 +184,8 @@ TEST(PlayTime, TimeCommandsSetTheAllotment) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        BooklessDir dir;
-        EngineProcess engine(dir.path());
-        engine.send("xboard");
-        engine.send("protover 2");
+        BooklessEngine fresh;
+        EngineProcess& engine = fresh.engine;
         for (const std::string& line : c.lines) engine.send(line);
         std::string said = engine.expect_line_starting("move=", ANSWER_MS);
         EXPECT_EQ(said.rfind(c.allotment, 0), 0u) << said;
