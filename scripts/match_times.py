@@ -5,7 +5,8 @@ usage: scripts/match_times.py DIR [DIR ...]   (the -o folders of match.sh)
 
 For each engine: the number of moves it was asked for, the time from the moment xboard handed
 it the turn (the opponent's move or "go") to its move (median, smallest, largest), and the
-smallest clock xboard reported to it ("time") before one of its moves.
+smallest clock xboard reported to it ("time") before one of its moves. Book moves are among the
+moves, so the count of answers within 0.1 s is shown beside them.
 """
 import re
 import statistics
@@ -44,14 +45,15 @@ def main(dirs):
     clocks = {"first": [], "second": []}
     for d in dirs:
         scan(d.rstrip("/") + "/xboard-debug.txt", used, clocks)
-    print("| engine | moves | median s | smallest s | largest s | smallest clock before a move s |")
-    print("|---|---|---|---|---|---|")
+    print("| engine | moves | within 0.1 s | median s | smallest s | largest s "
+          "| smallest clock before a move s |")
+    print("|---|---|---|---|---|---|---|")
     for who in ("first", "second"):
         t = used[who]
         if not t:
             continue
-        print("| %s | %d | %.2f | %.2f | %.2f | %.2f |" % (
-            who, len(t), statistics.median(t) / 1000, min(t) / 1000, max(t) / 1000,
+        print("| %s | %d | %d | %.2f | %.2f | %.2f | %.2f |" % (
+            who, len(t), sum(1 for ms in t if ms <= 100), statistics.median(t) / 1000, min(t) / 1000, max(t) / 1000,
             min(clocks[who]) / 1000 if clocks[who] else float("nan")))
 
 
