@@ -154,8 +154,8 @@ int pawn_terms(EvalScan& s) {
     pawn_terms_of<BLACK>(s, sums);
     const int weak_w = sums.weak[WHITE] * s.endgame[WHITE] / WEIGHT_UNIT;
     const int weak_b = sums.weak[BLACK] * s.endgame[BLACK] / WEIGHT_UNIT;
-    eval_report.passers[WHITE] += sums.advance[WHITE];
-    eval_report.passers[BLACK] += sums.advance[BLACK];
+    eval_report.passers[WHITE] = sums.advance[WHITE];
+    eval_report.passers[BLACK] = sums.advance[BLACK];
     eval_report.weakness[WHITE] = weak_w;
     eval_report.weakness[BLACK] = weak_b;
     return sums.passed + weak_b - weak_w;

@@ -43,9 +43,14 @@ int entry_move_is_quiet(const HashEntry& e) {
     return e.move != 0 && type_is_quiet(word_type(e.move));
 }
 
+// How many searches a is newer than b, modulo 256, so the counter's wrap keeps the order.
+int age_difference(const HashEntry& a, const HashEntry& b) {
+    return int(int8_t(uint8_t(entry_age(a) - entry_age(b))));
+}
+
 // The weighted comparison of the replacement rule; positive when a is worth more than b.
 int worth(const HashEntry& a, const HashEntry& b) {
-    return 16 * (entry_depth(a) - entry_depth(b)) + 8 * (entry_age(a) - entry_age(b)) +
+    return 16 * (entry_depth(a) - entry_depth(b)) + 8 * age_difference(a, b) +
            4 * (entry_has_move(a) - entry_has_move(b)) +
            2 * (entry_is_exact(a) - entry_is_exact(b)) +
            (entry_move_is_quiet(a) - entry_move_is_quiet(b));
@@ -86,7 +91,9 @@ HashEntry* find_entry() {
 HashEntry* entry_for_current() {
     HashEntry* e = bucket();
     if (e[0].check == hash_hi) return &e[0];
-    e[1].check = hash_hi;
+    if (e[1].check == hash_hi) return &e[1];
+    // Another position's depth, bound and score must not pass for this one's.
+    e[1] = HashEntry{0, hash_hi, 0, pack_info(0, 0, 0)};
     return &e[1];
 }
 

@@ -55,7 +55,7 @@ inline HashEntry* current_bucket() { return &hash_table[hash_lo & uint32_t(hash_
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();
 // The entry to write the current position into: its own, else the second of the bucket, which
-// is claimed for it (its check set to hash_hi).
+// is claimed for it and emptied to bound 0 and depth 0 (its check set to hash_hi).
 HashEntry* entry_for_current();
 // Mate scores in the table count from the node, not the root; both convert at the current ply.
 int score_to_table(int score);
@@ -188,15 +188,16 @@ int squies(int alpha, int beta);
 int full_search(int depth, int alpha, int beta, int node_type, int flags);
 int think(int budget_ms, int reserve_ms, int depth_limit);
 
+// Counts are 64-bit: a long analysis passes 2^31 nodes, and evals and probes grow with them.
 struct SearchStats {
-    int evals;
-    int qsearch_calls;
+    int64_t evals;
+    int64_t qsearch_calls;
     int max_ply, max_qply;
-    int cutoffs, first_move_cutoffs;
-    int ext_check, ext_recapture, ext_pawn, ext_single_reply, ext_mate_threat;
-    int ext_etd, ext_rtd, ext_end;  // report-only, never counted
-    int hash_probes, hash_misses;
-    int cut_null, cut_delta, cut_futility, cut_xfutility, cut_razor, red_history, re_search;
+    int64_t cutoffs, first_move_cutoffs;
+    int64_t ext_check, ext_recapture, ext_pawn, ext_single_reply, ext_mate_threat;
+    int64_t ext_etd, ext_rtd, ext_end;  // report-only, never counted
+    int64_t hash_probes, hash_misses;
+    int64_t cut_null, cut_delta, cut_futility, cut_xfutility, cut_razor, red_history, re_search;
 };
 extern SearchStats search_stats;
 extern int64_t nodes;
@@ -256,15 +257,19 @@ void print_root_fail(int bound, int shown_score, int bound_score, const Move& be
 // The root move being searched (number from 1), in UCI form and at most once a second.
 void print_current_move(const Move& m, int number);
 
-// Time allocation before an engine move. Takes 200 ms off both clocks.
+// Time allocation before an engine move.
 struct Budget {
     int budget_ms;
     int reserve_ms;
 };
-Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, int increment_ms,
-                     int plies, int black_first, const int* score_history);
-// The clock rule for a protocol that sends both clocks with every move; moves_left 0: no control.
+// The budget of one move from both clocks, the moves left to the next control (0: no
+// control, the rest of the game is estimated from the score) and the increment; all the
+// margins of the time rule are inside, so both protocols get them.
 Budget clock_budget(int my_time_ms, int opp_time_ms, int moves_left, int increment_ms,
                     int last_score);
-// A fixed time for the move: move_ms less a margin for the reply to travel.
+// The xboard clock: the moves left from the control and the plies played. Takes 200 ms off
+// both clocks, as the resign and draw rules read them that way.
+Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, int increment_ms,
+                     int plies, int black_first, const int* score_history);
+// N ms for this move, less a margin for the front end and a loaded machine.
 Budget fixed_time_budget(int move_ms);

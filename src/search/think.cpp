@@ -139,6 +139,8 @@ int resume_from_table(RootState& st) {
         default:
             break;
     }
+    // A mate score's depth field holds its distance, not a searched depth.
+    if (std::abs(score) > MATE_BOUND) start = std::min(start, START_DEPTH);
     return std::max(start, START_DEPTH);
 }
 
@@ -179,10 +181,7 @@ void print_thinking(RootState& st, int score) {
         Move m = word_move(pv[1][j]);
         if (!move_is_legal(&m)) break;
         print_line_move(m);
-        if (HashEntry* e = entry_for_current()) {
-            e->check = hash_hi;
-            e->move = pv[1][j];
-        }
+        if (HashEntry* e = entry_for_current()) e->move = pv[1][j];
         domove(&m);
         ++made;
         print_line_check(record_check(), made);
@@ -226,14 +225,19 @@ void count_branching(RootState& st) {
     st.prev_span = span;
 }
 
+// The printf type of the 64-bit counters.
+long long ll(int64_t n) {
+    return (long long)n;
+}
+
 int64_t percent(int64_t part, int64_t whole) {
     return part * 100 / whole;
 }
 
 // The figures shared by the log line and the console block.
 struct Figures {
-    int ext_all, ext_six, ext_lazy;
-    int red_six;
+    int64_t ext_all, ext_six, ext_lazy;
+    int64_t red_six;
     int hash_hits;
     int qsearch_share;
     int first_cut_share;
@@ -248,7 +252,7 @@ Figures figures() {
     f.red_six =
         s.cut_null + s.cut_delta + s.cut_futility + s.cut_xfutility + s.cut_razor + s.red_history;
     f.hash_hits = int(percent(s.hash_probes - s.hash_misses, s.hash_probes));
-    f.qsearch_share = int(int64_t(s.qsearch_calls) * 20 / nodes * 5);
+    f.qsearch_share = int(s.qsearch_calls * 20 / nodes * 5);
     f.first_cut_share = int(percent(s.first_move_cutoffs, s.cutoffs));
     return f;
 }
@@ -261,13 +265,15 @@ void write_log_line(const RootState& st, int score) {
     std::fprintf(out, "%6d %6d ", search_budget_ms, search_reserve_ms);
     std::fprintf(out, "%2d %2d %2d %2d ", st.root_moves, iteration_depth - 1, s.max_ply,
                  s.max_qply);
-    std::fprintf(out, "%5lld %2d %5d ", (long long)(nodes / 1024), f.qsearch_share, s.evals / 1024);
+    std::fprintf(out, "%5lld %2d %5lld ", ll(nodes / 1024), f.qsearch_share, ll(s.evals / 1024));
     std::fprintf(out, "%3d  %1.1f ", f.first_cut_share, ebf);
-    std::fprintf(out, "%8d %8d %7d %6d %6d %8d %7d %7d %7d %6d %7d ", f.ext_all, s.ext_check,
-                 s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn, s.ext_end, f.ext_six,
-                 s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
-    std::fprintf(out, "%7d %7d %7d %7d %7d %7d %7d %7d ", s.cut_null, s.cut_delta, s.cut_futility,
-                 s.cut_xfutility, s.cut_razor, s.red_history, f.red_six, s.re_search);
+    std::fprintf(out, "%8lld %8lld %7lld %6lld %6lld %8lld %7lld %7lld %7lld %6lld %7lld ",
+                 ll(f.ext_all), ll(s.ext_check), ll(s.ext_recapture), ll(s.ext_etd),
+                 ll(s.ext_rtd), ll(s.ext_pawn), ll(s.ext_end), ll(f.ext_six),
+                 ll(s.ext_single_reply), ll(s.ext_mate_threat), ll(f.ext_lazy));
+    std::fprintf(out, "%7lld %7lld %7lld %7lld %7lld %7lld %7lld %7lld ", ll(s.cut_null),
+                 ll(s.cut_delta), ll(s.cut_futility), ll(s.cut_xfutility), ll(s.cut_razor),
+                 ll(s.red_history), ll(f.red_six), ll(s.re_search));
     std::fprintf(out, "%3d%% %3d%%  ", 0, f.hash_hits);
     std::fprintf(out, "%2d %1d %2d %1d ", piece_material[WHITE], piece_count[WHITE_PAWN],
                  piece_material[BLACK], piece_count[BLACK_PAWN]);
@@ -301,17 +307,19 @@ void print_console_stats(const RootState& st) {
     std::printf("                                  \nSearch stats\n------------\n");
     std::printf("moves: %2d depth: %2d %2d %2d ", st.root_moves, iteration_depth, s.max_ply,
                 s.max_qply);
-    std::printf("nodes: %5lld (%2d%%) Knps: %4lld evals: %5d\n", (long long)(nodes / 1024),
-                f.qsearch_share, (long long)(nodes * 1000 / ms / 1024), s.evals / 1024);
+    std::printf("nodes: %5lld (%2d%%) Knps: %4lld evals: %5lld\n", ll(nodes / 1024),
+                f.qsearch_share, ll(nodes * 1000 / ms / 1024), ll(s.evals / 1024));
     std::printf("EBF %3d%%  %1.1f\n", f.first_cut_share, ebf);
     std::printf(
-        "extension: %8d\nchk: %8d rec: %7d etd: %6d  rtd: %6d pawn: %6d end: %6d = "
-        "%8d\n1rep %7d mat %6d  = %7d\n",
-        f.ext_all, s.ext_check, s.ext_recapture, s.ext_etd, s.ext_rtd, s.ext_pawn, s.ext_end,
-        f.ext_six, s.ext_single_reply, s.ext_mate_threat, f.ext_lazy);
-    std::printf("reduction: %7d\nnmp %7d dta %7d fut %7d xfu %7d raz %7d his %7d res %7d\n",
-                f.red_six, s.cut_null, s.cut_delta, s.cut_futility, s.cut_xfutility, s.cut_razor,
-                s.red_history, s.re_search);
+        "extension: %8lld\nchk: %8lld rec: %7lld etd: %6lld  rtd: %6lld pawn: %6lld end: %6lld = "
+        "%8lld\n1rep %7lld mat %6lld  = %7lld\n",
+        ll(f.ext_all), ll(s.ext_check), ll(s.ext_recapture), ll(s.ext_etd), ll(s.ext_rtd),
+        ll(s.ext_pawn), ll(s.ext_end), ll(f.ext_six), ll(s.ext_single_reply),
+        ll(s.ext_mate_threat), ll(f.ext_lazy));
+    std::printf(
+        "reduction: %7lld\nnmp %7lld dta %7lld fut %7lld xfu %7lld raz %7lld his %7lld res %7lld\n",
+        ll(f.red_six), ll(s.cut_null), ll(s.cut_delta), ll(s.cut_futility), ll(s.cut_xfutility),
+        ll(s.cut_razor), ll(s.red_history), ll(s.re_search));
     std::printf("hash: %3d%% %3d%%\n", 0, f.hash_hits);
     std::printf("material: W %2d %1d B %2d %1d\n", piece_material[WHITE], piece_count[WHITE_PAWN],
                 piece_material[BLACK], piece_count[BLACK_PAWN]);
@@ -412,6 +420,8 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     print_search_start(budget_ms, reserve_ms, start_depth);
     time_limit = search_start_ms + budget_ms;
     if (budget_ms < SHORT_BUDGET_MS) start_depth = 2;
+    // A limit below the start depth is still searched, to the limit.
+    if (depth_limit >= 1) start_depth = std::min(start_depth, depth_limit);
     reset_search_stats();
     nodes = 1;
     next_poll = next_poll_after(0);

@@ -37,9 +37,11 @@ inline constexpr int NO_SIDE = 2;
 extern int computer_side;
 extern int my_time, opp_time;
 extern int move_time;
+// Fixed time per move set by st, in ms; 0 while the clocks and level rule the budget.
+extern int fixed_move_ms;
 extern int max_depth;
 extern int moves_per_control;
-extern int increment;
+extern int increment;  // ms
 extern int level_base;
 extern int ponder;
 extern int draw_offers;

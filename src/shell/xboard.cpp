@@ -19,6 +19,7 @@
 int computer_side = NO_SIDE;
 int my_time = 10000, opp_time = 10000;
 int move_time = 10000;
+int fixed_move_ms = 0;
 int max_depth = 63;
 int moves_per_control = 0;
 int increment = 0;
@@ -45,7 +46,6 @@ constexpr const char* NON_MOVE_CHARS = "ijklmopstuvwxyz90";
 // The hash entry keeps six bits of depth and the search stops at ply 61.
 constexpr int DEEPEST_LIMIT = 63;
 constexpr int ST_DEPTH = 62;
-constexpr int SD_CLOCK_MS = 33554432;
 constexpr int STRESS_TIME_MS = 30000;
 constexpr int DEEPEST_PERFT = 60;
 
@@ -181,6 +181,7 @@ int cmd_new(const Command&) {
     new_game();
     if (console_mode) display();
     computer_side = analyze_mode ? NO_SIDE : BLACK;
+    max_depth = DEEPEST_LIMIT;  // a new game drops the depth limit of sd
     return 1;
 }
 
@@ -209,7 +210,7 @@ int cmd_black(const Command& c) {
 int cmd_st(const Command& c) {
     int n;
     if (!first_int(c, n) || !set_scaled(my_time, n, 1000)) return 1;
-    move_time = my_time;
+    move_time = fixed_move_ms = my_time;
     max_depth = ST_DEPTH;
     return 1;
 }
@@ -217,8 +218,8 @@ int cmd_st(const Command& c) {
 int cmd_sd(const Command& c) {
     int n;
     if (!first_int(c, n)) return 1;
+    // Only the depth: the time control stays as it was.
     max_depth = std::min(n, DEEPEST_LIMIT);
-    move_time = my_time = SD_CLOCK_MS;
     return 1;
 }
 
@@ -299,13 +300,14 @@ int cmd_level(const Command& c) {
     int n;
     if (!next_int(p, n)) return 1;
     moves_per_control = n;
+    fixed_move_ms = 0;  // a level replaces st's time per move
     if (!next_int(p, n)) return 1;
     level_base = n;
     if (*p == ':') {
         ++p;
         if (!next_int(p, n)) return 1;
     }
-    if (next_int(p, n)) set_scaled(increment, n, 10);
+    if (next_int(p, n)) set_scaled(increment, n, 1000);
     return 1;
 }
 
@@ -596,6 +598,7 @@ void xboard() {
     computer_side = NO_SIDE;
     my_time = opp_time = 10000;
     move_time = 10000;
+    fixed_move_ms = 0;
     max_depth = 63;
     moves_per_control = increment = level_base = 0;
     ponder = draw_offers = black_first = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/engine_process.h"
 
@@ -22,6 +23,16 @@ int64_t ms_since(Clock::time_point start) {
 // Without a book every answer is searched.
 struct BooklessDir : RunDir {
     BooklessDir() { write_file("obook.txt", "# no book\n"); }
+};
+
+// A fresh engine without a book, told it talks to a front end.
+struct BooklessEngine {
+    BooklessDir dir;
+    EngineProcess engine{dir.path()};
+    BooklessEngine() {
+        engine.send("xboard");
+        engine.send("protover 2");
+    }
 };
 
 // An engine in protocol mode, past the feature line.
@@ -114,25 +125,26 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
         const char* label;
         const char* command;
         const char* too_deep;  // no thinking line may start with this depth
+        const char* reached;   // a thinking line must start with this depth
     } cases[] = {
-        {"st 1", "st 1", nullptr},
-        {"sd 4: no depth-5 line", "sd 4", " 5 "},
-        {"sd 2: no iteration at all", "sd 2", " 2 "},
+        {"st 1", "st 1", nullptr, nullptr},
+        {"sd 4: no depth-5 line", "sd 4", " 5 ", " 4 "},
+        {"sd 2: searched to depth 2", "sd 2", " 3 ", " 2 "},
+        {"sd 1: searched to depth 1", "sd 1", " 2 ", " 1 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        BooklessDir dir;
-        EngineProcess engine(dir.path());
-        engine.send("xboard");
-        engine.send("protover 2");
-        engine.send(c.command);
+        BooklessEngine fresh;
+        EngineProcess& engine = fresh.engine;
+        // A front end sets the limits after new, which ends an sd limit.
         engine.send("new");
+        engine.send(c.command);
         engine.send("ping 1");
         ASSERT_NE(engine.expect_line_starting("pong 1", ANSWER_MS), "") << engine.transcript();
         auto sent = Clock::now();
         engine.send("e2e4");
         std::string line;
-        bool moved = false;
+        bool moved = false, reached = false;
         while (engine.read_line(line, ANSWER_MS)) {
             if (line.rfind("move ", 0) == 0) {
                 moved = true;
@@ -141,8 +153,12 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
             if (c.too_deep) {
                 EXPECT_NE(line.rfind(c.too_deep, 0), 0u) << engine.transcript();
             }
+            if (c.reached && line.rfind(c.reached, 0) == 0) reached = true;
         }
         ASSERT_TRUE(moved) << engine.transcript();
+        if (c.reached) {
+            EXPECT_TRUE(reached) << engine.transcript();
+        }
         EXPECT_TRUE(is_coordinate_move(line.substr(5))) << line;
         if (!c.too_deep) {
             EXPECT_LT(ms_since(sent), 2000) << engine.transcript();
@@ -150,8 +166,46 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
     }
 }
 
+// The allotment the engine announces for its move after the time commands of a front end.
+TEST(PlayTime, TimeCommandsSetTheAllotment) {
+    const struct {
+        const char* label;
+        std::vector<std::string> lines;
+        const char* allotment;
+    } cases[] = {
+        {"st 5: five seconds less the margin", {"new", "st 5", "e2e4"},
+         "move=1 maxtime=4750 reserve=0 "},
+        {"sd leaves st's time alone", {"new", "st 2", "sd 20", "e2e4"},
+         "move=1 maxtime=1900 reserve=0 "},
+        {"sd leaves the clocks alone",
+         {"new", "level 40 1 0", "time 6000", "otim 6000", "sd 20", "e2e4"},
+         "move=1 maxtime=1495 reserve=3322 "},
+        {"level after st: the clocks again",
+         {"new", "st 5", "level 40 1 0", "time 6000", "otim 6000", "e2e4"},
+         "move=1 maxtime=1495 reserve=3322 "},
+        {"level 0 2 12: the increment is 12 s",
+         {"new", "level 0 2 12", "time 12000", "otim 12000", "e2e4"},
+         "move=1 maxtime=16792 reserve=23322 "},
+        {"behind on the clock: three quarters of the share, not 5 ms",
+         {"new", "force", "level 40 1 0",
+          "setboard r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6", "time 6000",
+          "otim 6447", "go"},
+         "move=1 maxtime=1122 reserve=2493 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        BooklessEngine fresh;
+        EngineProcess& engine = fresh.engine;
+        for (const std::string& line : c.lines) engine.send(line);
+        std::string said = engine.expect_line_starting("move=", ANSWER_MS);
+        EXPECT_EQ(said.rfind(c.allotment, 0), 0u) << said;
+        engine.send("?");
+        EXPECT_NE(engine.expect_line_starting("move ", ANSWER_MS), "") << engine.transcript();
+    }
+}
+
 TEST_F(Play, QuestionMarkMovesAtOnceAndKeepsTheSide) {
-    engine.send("sd 60");  // searches that would run for hours
+    engine.send("st 3600");  // searches that would run for an hour
     engine.send("new");
     engine.send("e2e4");
     // Twice: the engine still plays Black after the first move now.

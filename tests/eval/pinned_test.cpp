@@ -99,8 +99,8 @@ TEST_F(PinnedEval, FlipPositionsAndTheirChildrenKeepTheirValues) {
     EXPECT_EQ(p.eval.hash, 4341507485914128250u);
     EXPECT_EQ(p.material.sum, -2023864);
     EXPECT_EQ(p.material.hash, 17337356571147891531u);
-    EXPECT_EQ(p.report.sum, 2669813464);
-    EXPECT_EQ(p.report.hash, 2351703324497704395u);
+    EXPECT_EQ(p.report.sum, 49979887);
+    EXPECT_EQ(p.report.hash, 1639242829844112294u);
 }
 
 TEST_F(PinnedEval, SingleFlipPositions) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -70,6 +71,22 @@ TEST(ShowEval, CachedPositionPrintsZeroesButMobility) {
     EXPECT_NE(out.find("\tRaw\t0\t\t0\t\t0\n"), std::string::npos);
     EXPECT_NE(out.find("\tPst\t0\t\t0\t\t0\n"), std::string::npos);
     EXPECT_NE(out.find("\tMobility\t" + std::to_string(mobility_w) + "\t\t"), std::string::npos);
+}
+
+// Each full evaluation sets the report's passers afresh: a long search must not add them up.
+TEST(EvalReport, PassersAreSetByEachEvaluation) {
+    engine_init("r3k3/pp6/8/3P4/8/8/PP6/R3K3 w - -");
+    const int64_t entries = std::exchange(ecache_entries, 0);
+    TableMemory<EvalCacheEntry> saved = std::move(eval_cache);
+    eval_report.passers[WHITE] = eval_report.passers[BLACK] = 0;
+    evaluate(-10001, 10001);
+    const int white = eval_report.passers[WHITE], black = eval_report.passers[BLACK];
+    for (int i = 0; i < 3; ++i) evaluate(-10001, 10001);
+    eval_cache = std::move(saved);
+    ecache_entries = entries;
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(eval_report.passers[WHITE], white);
+    EXPECT_EQ(eval_report.passers[BLACK], black);
 }
 
 }  // namespace

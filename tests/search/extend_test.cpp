@@ -104,7 +104,7 @@ TEST(DepthRules, FutilityPruningAndReductions) {
         const char* move;
         int depth, alpha, best, node_type, stage;
         int extension, reduction, pruned;
-        int SearchStats::*counter;
+        int64_t SearchStats::*counter;
     } rows[] = {
         {"quiet move at the frontier, base below alpha", QUEEN, "d1d2", 1, 500, 0, CUT_NODE, 5, 0,
          1, 1, &SearchStats::cut_futility},

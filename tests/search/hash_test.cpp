@@ -122,6 +122,10 @@ TEST_F(Hash, Replacement) {
          entry(OTHER2, 10, EXACT, 0, 0), 1, 9, int(OTHER1), int(OTHER2), 10},
         {"one ply shallower, two generations newer: replaced", entry(OTHER1, 10, EXACT, 0, 0),
          entry(OTHER2, 10, EXACT, 0, 0), 2, 9, int(KEY_HI), int(OTHER2), 9},
+        {"across the age wrap: two generations newer replaces", entry(OTHER1, 10, EXACT, 255, 0),
+         entry(OTHER2, 10, EXACT, 255, 0), 1, 9, int(KEY_HI), int(OTHER2), 9},
+        {"across the age wrap: the entry from before it is the older", entry(OTHER1, 10, EXACT, 1, 0),
+         entry(OTHER2, 10, EXACT, 254, 0), 1, 10, int(OTHER1), int(KEY_HI), 10},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -235,4 +239,33 @@ TEST_F(Hash, StoredCheckBitNeverReachesTheNode) {
     ProbeResult p = probe(5, 0, 20, 1);
     EXPECT_EQ(p.flags, NULL_TRIED);
     EXPECT_EQ(undo_top->node_flags, NULL_TRIED);
+}
+
+// A bucket entry claimed for the principal variation's move keeps nothing of the position
+// that held it before: no depth, bound, score or flags a probe could cut off on.
+TEST_F(Hash, ClaimedEntryCarriesOnlyTheMove) {
+    HashEntry* b = own_bucket();
+    b[0] = entry(0x1111, 9, EXACT, 0, 0);
+    b[1] = entry(0x2222, 12, LOWER_BOUND, 0, QUIET_MOVE);
+    b[1].score = 500;
+    b[1].info |= uint32_t(NULL_TRIED | MATE_THREAT) << 16;
+    hash_age = 3;
+    HashEntry* e = entry_for_current();
+    ASSERT_EQ(e, b + 1);
+    EXPECT_EQ(e->check, KEY_HI);
+    EXPECT_EQ(entry_depth(*e), 0);
+    EXPECT_EQ(entry_bound(*e), 0);
+    EXPECT_EQ(e->score, 0);
+    EXPECT_EQ(entry_flags(*e), 0u);
+    EXPECT_EQ(e->move, 0u);
+    e->move = QUIET_MOVE;
+    undo_top->node_flags = 0;
+    ProbeResult p = probe(1, 0, 20, 1);
+    EXPECT_EQ(p.cutoff, 0);
+    EXPECT_EQ(p.hash_move, QUIET_MOVE);
+    EXPECT_EQ(p.null_allowed, 1);
+    EXPECT_EQ(undo_top->node_flags, 0);
+    // The first entry, another position's, is left alone.
+    EXPECT_EQ(b[0].check, 0x1111u);
+    EXPECT_EQ(entry_depth(b[0]), 9);
 }

@@ -36,7 +36,7 @@ TEST_F(Think, StopsEarlyWhenTheMoveIsClear) {
          make_word(KING_QUIET, A1, A1 + 1, WHITE_KING), 3},
         {"mate in one: stops after depth 3", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 63,
          make_word(QUIET, A1, A8, WHITE_ROOK), 3},
-        {"depth limit 2: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", 2,
+        {"depth limit 0: no iteration, best quiescence key", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", 0,
          make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK), 3},
     };
     for (const StopCase& c : cases) {
@@ -98,6 +98,79 @@ TEST_F(Think, ResumesAtTheDepthStoredForTheRoot) {
     EXPECT_EQ(out.find("\n 4 "), std::string::npos) << out;
 }
 
+// A limit below the start depth of 3 is searched to the limit, not skipped.
+TEST_F(Think, ShallowDepthLimitsAreSearched) {
+    for (int limit : {1, 2}) {
+        SCOPED_TRACE(limit);
+        engine_init("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
+        score_history[0] = 17;
+        testing::internal::CaptureStdout();
+        int score = think(LONG_BUDGET_MS, 0, limit);
+        std::string out = testing::internal::GetCapturedStdout();
+        const std::string line_start = "\n " + std::to_string(limit) + " ";
+        EXPECT_NE(out.find(line_start), std::string::npos) << out;
+        EXPECT_EQ(out.find("\n " + std::to_string(limit + 1) + " "), std::string::npos) << out;
+        EXPECT_EQ(pv[1][1], make_word(CAPTURE, square_of(6, 3), square_of(3, 3), WHITE_ROOK));
+        EXPECT_EQ(iteration_depth, limit + 1);
+        EXPECT_GT(score, 500);  // the queen won, not the score it started with
+    }
+}
+
+// A mate score's depth field holds its distance (hundreds of plies' worth of search), not a
+// depth searched: the next search of the position starts at the normal depth.
+TEST_F(Think, MateEntryResumesAtTheNormalStartDepth) {
+    const struct {
+        const char* label;
+        int score, bound;
+    } rows[] = {
+        {"exact mate for the side to move", 9990, EXACT},
+        {"lower bound of a mate", 9985, LOWER_BOUND},
+        {"being mated, upper bound", -9990, UPPER_BOUND},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        engine_init("8/8/8/4k3/8/8/3Q4/4K3 w - - 0 1");
+        ply = 1;
+        store(r.bound, 5, r.score, move_word(*find_input_move("d2d4")), 0);
+        testing::internal::CaptureStdout();
+        think(LONG_BUDGET_MS, 0, 4);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(" idepth=3\n"), std::string::npos) << out;
+    }
+}
+
+// Half an hour of analysis passes 2^31 nodes; the counters that grow with the nodes must hold it.
+TEST(SearchStatsWidth, CountersThatGrowWithNodesAre64Bit) {
+    const SearchStats& s = search_stats;
+    const struct {
+        const char* name;
+        size_t bytes;
+    } rows[] = {
+        {"evals", sizeof s.evals},
+        {"qsearch_calls", sizeof s.qsearch_calls},
+        {"cutoffs", sizeof s.cutoffs},
+        {"first_move_cutoffs", sizeof s.first_move_cutoffs},
+        {"ext_check", sizeof s.ext_check},
+        {"ext_recapture", sizeof s.ext_recapture},
+        {"ext_pawn", sizeof s.ext_pawn},
+        {"ext_single_reply", sizeof s.ext_single_reply},
+        {"ext_mate_threat", sizeof s.ext_mate_threat},
+        {"hash_probes", sizeof s.hash_probes},
+        {"hash_misses", sizeof s.hash_misses},
+        {"cut_null", sizeof s.cut_null},
+        {"cut_delta", sizeof s.cut_delta},
+        {"cut_futility", sizeof s.cut_futility},
+        {"cut_xfutility", sizeof s.cut_xfutility},
+        {"cut_razor", sizeof s.cut_razor},
+        {"red_history", sizeof s.red_history},
+        {"re_search", sizeof s.re_search},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.bytes, 8u);
+    }
+}
+
 TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
     const char* fens[] = {START_FEN,
                           "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
@@ -124,7 +197,7 @@ TEST_F(Think, SearchLeavesThePositionAsItFoundIt) {
 std::string logged_by_think(FILE*& log) {
     log = std::tmpfile();
     testing::internal::CaptureStdout();
-    think(LONG_BUDGET_MS, 0, 2);
+    think(LONG_BUDGET_MS, 0, 0);
     testing::internal::GetCapturedStdout();
     std::string text;
     std::rewind(log);

@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/board_helpers.h"
 #include "shell/shell.h"
@@ -25,6 +26,11 @@ protected:
         console_mode = 0;
         computer_side = NO_SIDE;
         my_time = opp_time = move_time = 10000;
+        max_depth = 63;
+        fixed_move_ms = 0;
+    }
+    void TearDown() override {
+        fixed_move_ms = 0;
         max_depth = 63;
     }
     // Leaves no name on the heap for the exit-time destructors.
@@ -74,31 +80,58 @@ TEST_F(Command, QuitEndsTheLoop) {
 TEST_F(Command, ClockAndDepthArguments) {
     struct Case {
         const char* line;
-        int my_time, opp_time, move_time, max_depth;
+        int my_time, opp_time, move_time, max_depth, fixed_ms;
     };
-    // Each row starts from the entry values 10000, 10000, 10000, 63.
+    // Each row starts from the entry values 10000, 10000, 10000, 63 and no fixed time.
     const Case cases[] = {
-        {"time 500", 5000, 10000, 10000, 63},
-        {"otim 250", 10000, 2500, 10000, 63},
-        {"time", 10000, 10000, 10000, 63},
-        {"time abc", 10000, 10000, 10000, 63},
-        {"time 99999999999", 10000, 10000, 10000, 63},
-        {"time 999999999", 10000, 10000, 10000, 63},
-        {"st 5", 5000, 10000, 5000, 62},
-        {"st", 10000, 10000, 10000, 63},
-        {"st 9999999", 10000, 10000, 10000, 63},
-        {"sd 7", 33554432, 10000, 33554432, 7},
-        {"sd 500", 33554432, 10000, 33554432, 63},
+        {"time 500", 5000, 10000, 10000, 63, 0},
+        {"otim 250", 10000, 2500, 10000, 63, 0},
+        {"time", 10000, 10000, 10000, 63, 0},
+        {"time abc", 10000, 10000, 10000, 63, 0},
+        {"time 99999999999", 10000, 10000, 10000, 63, 0},
+        {"time 999999999", 10000, 10000, 10000, 63, 0},
+        {"st 5", 5000, 10000, 5000, 62, 5000},
+        {"st", 10000, 10000, 10000, 63, 0},
+        {"st 9999999", 10000, 10000, 10000, 63, 0},
+        {"sd 7", 10000, 10000, 10000, 7, 0},
+        {"sd 500", 10000, 10000, 10000, 63, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         my_time = opp_time = move_time = 10000;
         max_depth = 63;
+        fixed_move_ms = 0;
         EXPECT_EQ(reply_to(c.line), "");
         EXPECT_EQ(my_time, c.my_time);
         EXPECT_EQ(opp_time, c.opp_time);
         EXPECT_EQ(move_time, c.move_time);
         EXPECT_EQ(max_depth, c.max_depth);
+        EXPECT_EQ(fixed_move_ms, c.fixed_ms);
+    }
+}
+
+// st fixes the time per move until a level brings the clocks back; new ends an sd limit but
+// keeps the time control.
+TEST_F(Command, TimeControlAcrossStLevelSdAndNew) {
+    const struct {
+        const char* label;
+        std::vector<const char*> lines;
+        int fixed_ms, max_depth, moves_per_control;
+    } cases[] = {
+        {"st then level: clocks again", {"st 5", "level 40 1 0"}, 0, 62, 40},
+        {"level then st: fixed time", {"level 40 1 0", "st 2"}, 2000, 62, 40},
+        {"st then sd: both", {"st 2", "sd 20"}, 2000, 20, 0},
+        {"sd then new: no limit", {"sd 7", "new"}, 0, 63, 0},
+        {"st, sd, new: the time per move stays", {"st 3", "sd 9", "new"}, 3000, 63, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixed_move_ms = moves_per_control = 0;
+        max_depth = 63;
+        for (const char* line : c.lines) reply_to(line);
+        EXPECT_EQ(fixed_move_ms, c.fixed_ms);
+        EXPECT_EQ(max_depth, c.max_depth);
+        EXPECT_EQ(moves_per_control, c.moves_per_control);
     }
 }
 
@@ -109,9 +142,10 @@ TEST_F(Command, LevelReadsIncrementAfterMinutesAndSeconds) {
     };
     // Each row starts from 1, 1, 1.
     const Case cases[] = {
-        {"level 40 5 0", 40, 5, 0},  {"level 40 5:30 0", 40, 5, 0}, {"level 0 5:30 12", 0, 5, 120},
-        {"level 0 2 12", 0, 2, 120}, {"level 40", 40, 1, 1},        {"level", 1, 1, 1},
-        {"level 40 5:", 40, 5, 1},
+        {"level 40 5 0", 40, 5, 0},    {"level 40 5:30 0", 40, 5, 0},
+        {"level 0 5:30 12", 0, 5, 12000}, {"level 0 2 12", 0, 2, 12000},
+        {"level 40", 40, 1, 1},        {"level", 1, 1, 1},
+        {"level 40 5:", 40, 5, 1},     {"level 0 1 9999999", 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -26,8 +26,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(quiet_search_start());
         draw_offers = 0;
-        // Depth limit 2 runs no iteration, so every score equals the last: the steadiest game.
-        max_depth = 2;
+        // Depth limit 0 runs no iteration, so every score equals the last: the steadiest game.
+        max_depth = 0;
         my_time = opp_time = 100000;
         moves_per_control = 0;
         increment = 0;
