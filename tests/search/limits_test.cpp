@@ -141,7 +141,9 @@ TEST(ProtocolBudgets, FixedTimeKeepsAMargin) {
     struct Case {
         int move_ms, budget_ms;
     };
-    const Case cases[] = {{0, 0}, {-5, 0}, {4, 3}, {100, 75}, {1000, 950}, {INT_MAX, INT_MAX - 50}};
+    // A twentieth kept back, at least 100 ms, but never more than half.
+    const Case cases[] = {{0, 0}, {-5, 0}, {4, 2}, {100, 50}, {1000, 900}, {10000, 9500},
+                          {INT_MAX, INT_MAX - INT_MAX / 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move_ms);
         Budget b = fixed_time_budget(c.move_ms);
