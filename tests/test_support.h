@@ -123,6 +123,11 @@ inline void remember_load_time_state() {
     remember_global(iteration_depth);
     remember_global(root_alpha);
     remember_global(root_beta);
+    remember_global(root_progress);
+    remember_global(search_start_ms);
+    remember_global(search_budget_ms);
+    remember_global(search_reserve_ms);
+    remember_global(search_limits);
     // The shell: clocks, modes and the game state of the command loop.
     remember_global(computer_side);
     remember_global(my_time);
@@ -139,6 +144,9 @@ inline void remember_load_time_state() {
     remember_global(console_mode);
     remember_global(score_history);
     remember_global(search_line_handler);
+    remember_global(fixed_move_ms);
+    remember_global(uci_mode);
+    remember_global(analyze_mode);
     s.input_fd = dup(0);
     s.working_dir = std::filesystem::current_path();
     s.threads = omp_get_max_threads();
