@@ -229,8 +229,10 @@ TEST_F(Play, QuestionMarkMovesAtOnceAndKeepsTheSide) {
 // The protocol holds the pong of a ping that comes while the engine thinks on its own move
 // until the move is out; the ping does not cut the search short.
 TEST_F(Play, PingDuringTheEnginesSearchIsAnsweredAfterTheMove) {
-    engine.send("sd 8");
+    // new drops the depth limit, so it comes first; the clock lets the search reach it.
     engine.send("new");
+    engine.send("st 3600");
+    engine.send("sd 8");
     engine.send("e2e4");
     expect("move=");
     engine.send("ping 4");
