@@ -14,7 +14,8 @@ command -v g++ >/dev/null || need+=(g++)
 # The README check and the match statistics are Python.
 command -v python3 >/dev/null || need+=(python3)
 export PATH=$PATH:/usr/games
-for p in xboard Xvfb fairymax; do
+# polyglot drives the engine in UCI mode under xboard.
+for p in xboard Xvfb fairymax polyglot; do
   command -v $p >/dev/null || need+=("$(echo $p | tr 'A-Z' 'a-z')")
 done
 if [ ${#need[@]} -gt 0 ]; then
