@@ -52,6 +52,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name OwnBook type check default true",
         "option name Move Overhead type spin default 30 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 1",
+        "option name MultiPV type spin default 1 min 1 max 16",
         "uciok",
     };
     EXPECT_EQ(lines, expected) << uci.transcript();
