@@ -67,12 +67,6 @@ void expect_lines_of_each_depth(const ByDepth& by, int count) {
     }
 }
 
-struct UciSession {
-    RunDir dir;
-    UciEngine uci{dir.path()};
-    UciSession() { uci.send("setoption name OwnBook value false"); }
-};
-
 }  // namespace
 
 TEST(MultiPvUci, ThreeLinesPerDepthAndBestmoveIsLineOne) {

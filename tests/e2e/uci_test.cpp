@@ -28,12 +28,7 @@ std::string bestmove_of(const std::vector<std::string>& lines) {
     return lines.empty() ? "<none>" : word_after(lines.back(), "bestmove");
 }
 
-// A fresh engine without its book, so that every go searches.
-struct Session {
-    RunDir dir;
-    UciEngine uci{dir.path()};
-    Session() { uci.send("setoption name OwnBook value false"); }
-};
+using Session = UciSession;
 
 }  // namespace
 
