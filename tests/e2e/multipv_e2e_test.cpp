@@ -148,7 +148,7 @@ TEST(MultiPvXboard, OptionGivesThreeLinesPerDepthInAnalysis) {
     engine.send("protover 2");
     engine.expect_line_starting("feature ", TIMEOUT_MS);
     engine.send("option MultiPV=3");
-    const char* bad[] = {"option MultiPV=0",    "option MultiPV=999", "option MultiPV=three",
+    const char* bad[] = {"option MultiPV=0",   "option MultiPV=999", "option MultiPV=three",
                          "option Contempt=10", "option MultiPV",     "option"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
