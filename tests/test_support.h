@@ -128,6 +128,9 @@ inline void remember_load_time_state() {
     remember_global(search_budget_ms);
     remember_global(search_reserve_ms);
     remember_global(search_limits);
+    remember_global(multipv_lines);
+    remember_global(settings_hash_mb);
+    remember_global(settings_ecache_mb);
     // The shell: clocks, modes and the game state of the command loop.
     remember_global(computer_side);
     remember_global(my_time);

@@ -187,6 +187,26 @@ int research_needed(MoveDepth& d, const NodeState& n);
 int squies(int alpha, int beta);
 int full_search(int depth, int alpha, int beta, int node_type, int flags);
 int think(int budget_ms, int reserve_ms, int depth_limit);
+// Shared by the root's searches: the child search of a root move, after record_check has set
+// the node's IN_CHECK bit (its return value is that bit).
+int record_check();
+int search_child(int depth, int alpha, int beta, int node_type);
+// Replays a line of root-move words (row[1..length-1], the layout of pv), checking each move
+// and leaving it in the table as the hash move; prints it when shown is 1, as line number
+// `line`. Returns the material sum at the line's end.
+int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, int line, int shown);
+inline constexpr int ROOT_REPEAT_FIFTY = 7;  // a root move can only repeat past this counter
+
+// Several root lines (MultiPV): the best multipv_lines root moves, each with its own score and
+// line. With 1 the root search is exactly the single-line search.
+inline constexpr int MAX_MULTIPV = 16;
+extern int multipv_lines;
+// Returns 0 and keeps the old count when k is outside 1..MAX_MULTIPV.
+int set_multipv_lines(int k);
+// After an exact iteration of line 1 (score line_one_score, its line in pv[1]): searches lines
+// 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
+// that an abort cuts short is left out of the print.
+void search_other_lines(const Move* root, int root_moves, int line_one_score);
 
 // Counts are 64-bit: a long analysis passes 2^31 nodes, and evals and probes grow with them.
 struct SearchStats {
@@ -246,7 +266,7 @@ int hashfull_per_mille();
 void print_search_start(int budget_ms, int reserve_ms, int start_depth);
 // One line of the principal variation: its start, each move before it is made, the check mark
 // after it (made = moves made so far), its end.
-void print_line_start(int score, int64_t elapsed_ms);
+void print_line_start(int score, int64_t elapsed_ms, int line = 1);
 void print_line_move(const Move& m);
 void print_line_check(int gives_check, int made);
 void print_line_end();

@@ -14,7 +14,6 @@ constexpr int START_DEPTH = 3;
 constexpr int SHORT_BUDGET_MS = 200;  // below this the search starts one ply shallower
 constexpr int ROOT_WINDOW = 40;       // aspiration half-width around the expected score
 constexpr int FAIL_WIDEN = 120;       // second step of widening after a fail at the root
-constexpr int ROOT_REPEAT_FIFTY = 7;  // a root move can only repeat past this counter
 constexpr int TRADE_MARGIN = 5;       // material units a line may lose before it is a trade
 constexpr int BLUNDER_FLOOR = -200;   // the score must still be above this ...
 constexpr int BLUNDER_TREND = -30;    // ... while its trend is below this
@@ -52,18 +51,6 @@ int trend(int s) {
 int material_sum() {
     return piece_material[WHITE] + piece_material[BLACK] + piece_count[WHITE_PAWN] +
            piece_count[BLACK_PAWN];
-}
-
-// Recorded before a child search: the search trusts the node's IN_CHECK bit.
-int record_check() {
-    int check = inCheck(side);
-    undo_top->node_flags = (undo_top->node_flags & ~IN_CHECK) | (check ? IN_CHECK : 0);
-    return check;
-}
-
-int search_child(int depth, int alpha, int beta, int node_type) {
-    if (depth <= 0) return squies(alpha, beta);
-    return full_search(depth, alpha, beta, node_type, NULL_OK);
 }
 
 // A root move that searchmoves leaves out.
@@ -171,25 +158,12 @@ void print_progress(const RootState& st, int alpha, int place) {
     std::printf("  \t(%2d/%2d)        \r", place + 1, st.root_moves);
 }
 
-// The thinking line: replays the principal variation, checking each move, and leaves its
-// moves in the table so the next iteration meets them first.
+// The thinking line of line 1. With several lines it is only walked here, for the table and
+// the trade test, and printed with the others once the iteration is done.
 void print_thinking(RootState& st, int score) {
-    print_line_start(score, st.elapsed);
     int root_material = material_sum();
-    int made = 0;
-    for (int j = 1; j < pv_length[1]; ++j) {
-        Move m = word_move(pv[1][j]);
-        if (!move_is_legal(&m)) break;
-        print_line_move(m);
-        if (HashEntry* e = entry_for_current()) e->move = pv[1][j];
-        domove(&m);
-        ++made;
-        print_line_check(record_check(), made);
-    }
-    print_line_end();
-    st.pv_material = material_sum();
+    st.pv_material = walk_line(pv[1], pv_length[1], score, st.elapsed, 1, multipv_lines == 1);
     st.trade_flag = st.pv_material + TRADE_MARGIN < root_material;
-    for (; made > 0; --made) unmove();
 }
 
 // One root move after it has been made: the check flag, the extension and the window.
@@ -395,6 +369,38 @@ void fail_high(RootState& st, int alpha, Move* best_move) {
 
 RootProgress root_progress;
 
+// Recorded before a child search: the search trusts the node's IN_CHECK bit.
+int record_check() {
+    int check = inCheck(side);
+    undo_top->node_flags = (undo_top->node_flags & ~IN_CHECK) | (check ? IN_CHECK : 0);
+    return check;
+}
+
+int search_child(int depth, int alpha, int beta, int node_type) {
+    if (depth <= 0) return squies(alpha, beta);
+    return full_search(depth, alpha, beta, node_type, NULL_OK);
+}
+
+// The moves are made and taken back, so the line leaves the position as it found it.
+int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, int line, int shown) {
+    if (shown) print_line_start(score, elapsed_ms, line);
+    int made = 0;
+    for (int j = 1; j < length; ++j) {
+        Move m = word_move(row[j]);
+        if (!move_is_legal(&m)) break;
+        if (shown) print_line_move(m);
+        if (HashEntry* e = entry_for_current()) e->move = row[j];
+        domove(&m);
+        ++made;
+        int check = record_check();
+        if (shown) print_line_check(check, made);
+    }
+    if (shown) print_line_end();
+    int material = material_sum();
+    for (; made > 0; --made) unmove();
+    return material;
+}
+
 int think(int budget_ms, int reserve_ms, int depth_limit) {
     RootState st{};
     search_start_ms = _tick();
@@ -436,6 +442,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
         int best = -INF_SCORE;
         Move* best_move = nullptr;
         int count_above = 0;
+        int line_one_moved = 0;  // line 1 changed in this iteration, not yet shown
         alpha = root_alpha;
         for (int i = 0; i < st.root_moves; ++i) {
             select_next(st.root + i, st.root + st.root_moves);
@@ -470,12 +477,19 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
                     for (int j = 2; j < pv_length[2]; ++j) pv[1][j] = pv[2][j];
                     pv_length[1] = pv_length[2];
                     print_thinking(st, score);
+                    line_one_moved = 1;
                 }
             }
             if (score > root_alpha) ++count_above;
         }
         if (abort_flag && best == -INF_SCORE && (search_reserve_ms == 0 || st.last_bound == EXACT))
             break;
+        if (multipv_lines > 1) {
+            if (abort_flag && line_one_moved)
+                walk_line(pv[1], pv_length[1], alpha, st.elapsed, 1, 1);
+            else if (!abort_flag && root_alpha < alpha && alpha < root_beta)
+                search_other_lines(st.root, st.root_moves, alpha);
+        }
         if (alpha <= root_alpha) {
             fail_low(st, best, best_move);
         } else if (alpha >= root_beta) {

@@ -27,11 +27,11 @@ void print_uci_score(int score) {
 }
 
 // Everything of a UCI info line before its pv, with the bound word when the score is one.
-void print_uci_figures(int score, const char* bound, int64_t elapsed_ms) {
+void print_uci_figures(int score, const char* bound, int64_t elapsed_ms, int line) {
     int64_t ms = std::max<int64_t>(elapsed_ms, 1);
     int seldepth = std::max(search_stats.max_ply, search_stats.max_qply) - 1;
-    std::printf("info depth %d seldepth %d multipv 1 ", iteration_depth,
-                std::max(seldepth, iteration_depth));
+    std::printf("info depth %d seldepth %d multipv %d ", iteration_depth,
+                std::max(seldepth, iteration_depth), line);
     print_uci_score(score);
     std::printf("%s nodes %lld nps %lld time %lld hashfull %d pv", bound, (long long)nodes,
                 (long long)(nodes * 1000 / ms), (long long)elapsed_ms, hashfull_per_mille());
@@ -51,9 +51,9 @@ void print_search_start(int budget_ms, int reserve_ms, int start_depth) {
                 reserve_ms, start_depth);
 }
 
-void print_line_start(int score, int64_t elapsed_ms) {
+void print_line_start(int score, int64_t elapsed_ms, int line) {
     if (uci_mode) {
-        print_uci_figures(score, "", elapsed_ms);
+        print_uci_figures(score, "", elapsed_ms, line);
         return;
     }
     std::printf("%2d %5d %6d %8lld ", iteration_depth, score, int(elapsed_ms / 10),
@@ -82,7 +82,7 @@ void print_root_fail(int bound, int shown_score, int bound_score, const Move& be
                      int64_t elapsed_ms) {
     if (uci_mode) {
         print_uci_figures(bound_score, bound == UPPER_BOUND ? " upperbound" : " lowerbound",
-                          elapsed_ms);
+                          elapsed_ms, 1);
         print_uci_move(best);
         std::printf("\n");
     } else {

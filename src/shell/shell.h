@@ -22,6 +22,8 @@ void shutdown_engine();
 // Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.
 inline constexpr int MIN_TABLE_MB = 1, MAX_TABLE_MB = 1024;
 int size_table(int mb, int (*resize)(int), const char* what);
+// The two table sizes settings.ini gave; xboard's memory command splits in their ratio.
+extern int settings_hash_mb, settings_ecache_mb;
 // The seed of the random generator from a wall clock in nanoseconds and the process id, so that
 // engines started together draw different book lines.
 unsigned random_seed(int64_t clock_ns, int pid);

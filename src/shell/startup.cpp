@@ -65,6 +65,9 @@ void prefer_passive_thread_wait(char** argv) {
     execv("/proc/self/exe", argv);
 }
 
+int settings_hash_mb = 64;
+int settings_ecache_mb = 16;
+
 int size_table(int mb, int (*resize)(int), const char* what) {
     if (mb < MIN_TABLE_MB || mb > MAX_TABLE_MB) {
         std::printf("Please choose value between 1 & 1024\n");
@@ -97,6 +100,8 @@ int startup(int argc, char** argv) {
     if (!size_table(hash_mb, resize_hash_table, "hash table") ||
         !size_table(ecache_mb, resize_eval_cache, "evaluation cache"))
         return failed_startup();
+    settings_hash_mb = hash_mb;
+    settings_ecache_mb = ecache_mb;
 
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     std::srand(random_seed(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),

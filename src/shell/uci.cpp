@@ -230,6 +230,7 @@ void print_identity() {
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n",
                 DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
+    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTIPV);
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -290,6 +291,8 @@ void cmd_setoption(const Words& w) {
         good = read_spin(value, 0, MAX_MOVE_OVERHEAD_MS, move_overhead_ms);
     } else if (key == "threads") {
         good = read_spin(value, 1, 1, n);
+    } else if (key == "multipv") {
+        good = read_spin(value, 1, MAX_MULTIPV, n) && set_multipv_lines(n);
     } else {
         info_string("unknown option " + shortened(name));
         return;

@@ -76,6 +76,13 @@ bool first_int(const Command& c, int& value) {
     return next_int(p, value);
 }
 
+// A line's whole rest is one integer, blanks around it allowed.
+bool whole_int(const char* p, int& value) {
+    if (!next_int(p, value)) return false;
+    while (*p && std::strchr(BLANKS, *p)) ++p;
+    return *p == '\0';
+}
+
 // value = n * factor when that fits an int; a number too large keeps the old value.
 bool set_scaled(int& value, int n, int factor) {
     long long product = (long long)n * factor;
@@ -277,8 +284,8 @@ int cmd_remove(const Command&) {
 int cmd_protover(const Command&) {
     std::printf(
         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
-        "myname=\"Tavik %s\" done=1\n",
-        ENGINE_VERSION);
+        "myname=\"Tavik %s\" memory=1 option=\"MultiPV -spin 1 1 %d\" done=1\n",
+        ENGINE_VERSION, MAX_MULTIPV);
     std::fflush(stdout);
     return 1;
 }
@@ -408,6 +415,47 @@ int cmd_ehashsize(const Command& c) {
     return 1;
 }
 
+// memory N: both tables together, split in the ratio of settings.ini's two sizes, the hash
+// table's share rounded down; each part then rounds as hashsize and ehashsize do.
+int cmd_memory(const Command& c) {
+    int mb = 0;
+    if (!whole_int(c.args, mb) || mb < 2 * MIN_TABLE_MB) {
+        reply_error("bad memory size", c.line);
+        return 1;
+    }
+    int64_t total = int64_t(settings_hash_mb) + settings_ecache_mb;
+    int hash_mb = int(std::max<int64_t>(mb * int64_t(settings_hash_mb) / total, MIN_TABLE_MB));
+    hash_mb = std::min(hash_mb, mb - MIN_TABLE_MB);
+    int ecache_mb = mb - hash_mb;
+    if (hash_mb > MAX_TABLE_MB || ecache_mb > MAX_TABLE_MB) {
+        reply_error("memory size too large", c.line);
+        return 1;
+    }
+    if (size_table(hash_mb, resize_hash_table, "hash table"))
+        size_table(ecache_mb, resize_eval_cache, "evaluation cache");
+    return 1;
+}
+
+// option NAME=VALUE, for the options the feature line declares.
+int cmd_option(const Command& c) {
+    const char* p = c.args;
+    while (*p && std::strchr(BLANKS, *p)) ++p;
+    const char* equals = std::strchr(p, '=');
+    if (!equals) {
+        reply_error("option needs NAME=VALUE", c.line);
+        return 1;
+    }
+    std::string name(p, equals);
+    while (!name.empty() && std::strchr(BLANKS, name.back())) name.pop_back();
+    if (name != "MultiPV") {
+        reply_error("unknown option", c.line);
+        return 1;
+    }
+    int k = 0;
+    if (!whole_int(equals + 1, k) || !set_multipv_lines(k)) reply_error("bad option value", c.line);
+    return 1;
+}
+
 int cmd_runsuite(const Command& c) {
     const char* p = c.args;
     std::string name = next_word(p);
@@ -495,6 +543,8 @@ constexpr CommandEntry commands[] = {
     {"hash", cmd_hash},
     {"hashsize", cmd_hashsize},
     {"ehashsize", cmd_ehashsize},
+    {"memory", cmd_memory},
+    {"option", cmd_option},
     {"runsuite", cmd_runsuite},
     {"stress", cmd_stress},
     {"test", cmd_test},

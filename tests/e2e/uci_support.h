@@ -31,6 +31,13 @@ private:
     std::vector<std::string> handshake_;
 };
 
+// A fresh engine without its book, so that every go searches.
+struct UciSession {
+    RunDir dir;
+    UciEngine uci{dir.path()};
+    UciSession() { uci.send("setoption name OwnBook value false"); }
+};
+
 // The word after key in a line ("" when absent): word_after("bestmove e2e4 ponder e7e5", "ponder").
 std::string word_after(const std::string& line, const std::string& key);
 // The lines that start with prefix.

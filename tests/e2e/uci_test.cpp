@@ -28,12 +28,7 @@ std::string bestmove_of(const std::vector<std::string>& lines) {
     return lines.empty() ? "<none>" : word_after(lines.back(), "bestmove");
 }
 
-// A fresh engine without its book, so that every go searches.
-struct Session {
-    RunDir dir;
-    UciEngine uci{dir.path()};
-    Session() { uci.send("setoption name OwnBook value false"); }
-};
+using Session = UciSession;
 
 }  // namespace
 
@@ -52,6 +47,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name OwnBook type check default true",
         "option name Move Overhead type spin default 30 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 1",
+        "option name MultiPV type spin default 1 min 1 max 16",
         "uciok",
     };
     EXPECT_EQ(lines, expected) << uci.transcript();

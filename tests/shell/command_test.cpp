@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board/board_helpers.h"
+#include "eval/eval.h"
+#include "search/search.h"
 #include "shell/shell.h"
 #include "test_support.h"
 #include "tools/tools.h"
@@ -46,7 +48,7 @@ TEST_F(Command, Replies) {
     const Case cases[] = {
         {"protover 2",
          "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
-         "myname=\"Tavik 080209 QX\" done=1\n"},
+         "myname=\"Tavik 080209 QX\" memory=1 option=\"MultiPV -spin 1 1 16\" done=1\n"},
         {"ping 7", "pong 7\n"},
         {"ping", "Error (missing number): ping\n"},
         {"foo", "Error (unknown command): foo\n"},
@@ -392,4 +394,54 @@ TEST_F(Command, PerftAndHashReplies) {
     EXPECT_EQ(reply.back(), '\n');
     EXPECT_EQ(reply_to("hash"), std::to_string(uint32_t(makehashkey())) + "\n");
     EXPECT_EQ(reply_to("perft"), "Error (missing number): perft\n");
+}
+
+// The options of the feature line and the memory for both tables: a good value takes effect,
+// a bad one is named in an Error line and changes nothing.
+TEST_F(Command, OptionAndMemoryTakeGoodValuesOnly) {
+    settings_hash_mb = 64;
+    settings_ecache_mb = 16;
+    struct Case {
+        const char* line;
+        const char* reply;
+        int lines;    // multipv_lines after the line
+        int hash_mb;  // the sizes it gives the tables; 0: both stay
+        int ecache_mb;
+    };
+    const Case cases[] = {
+        {"option MultiPV=3", "", 3, 0, 0},
+        {"option MultiPV = 4 ", "", 4, 0, 0},
+        {"option MultiPV=0", "Error (bad option value): option MultiPV=0\n", 4, 0, 0},
+        {"option MultiPV=17", "Error (bad option value): option MultiPV=17\n", 4, 0, 0},
+        {"option MultiPV=999", "Error (bad option value): option MultiPV=999\n", 4, 0, 0},
+        {"option MultiPV=3x", "Error (bad option value): option MultiPV=3x\n", 4, 0, 0},
+        {"option MultiPV=", "Error (bad option value): option MultiPV=\n", 4, 0, 0},
+        {"option multipv=2", "Error (unknown option): option multipv=2\n", 4, 0, 0},
+        {"option MultiPV", "Error (option needs NAME=VALUE): option MultiPV\n", 4, 0, 0},
+        {"option", "Error (option needs NAME=VALUE): option\n", 4, 0, 0},
+        // 10 MB in the ratio 64:16: 8 and 2.
+        {"memory 10", "", 4, 8, 2},
+        // The hash table's share is rounded down, and each table keeps at least 1 MB.
+        {"memory 3", "", 4, 2, 1},
+        {"memory 2", "", 4, 1, 1},
+        {"memory 1", "Error (bad memory size): memory 1\n", 4, 0, 0},
+        {"memory 0", "Error (bad memory size): memory 0\n", 4, 0, 0},
+        {"memory -5", "Error (bad memory size): memory -5\n", 4, 0, 0},
+        {"memory lots", "Error (bad memory size): memory lots\n", 4, 0, 0},
+        {"memory 10 MB", "Error (bad memory size): memory 10 MB\n", 4, 0, 0},
+        {"memory", "Error (bad memory size): memory\n", 4, 0, 0},
+        {"memory 3000", "Error (memory size too large): memory 3000\n", 4, 0, 0},
+    };
+    int64_t hash_before = hash_entries, ecache_before = ecache_entries;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(reply_to(c.line), c.reply);
+        EXPECT_EQ(multipv_lines, c.lines);
+        if (c.hash_mb) {
+            hash_before = hash_entries_for_mb(c.hash_mb);
+            ecache_before = ecache_entries_for_mb(c.ecache_mb);
+        }
+        EXPECT_EQ(hash_entries, hash_before);
+        EXPECT_EQ(ecache_entries, ecache_before);
+    }
 }

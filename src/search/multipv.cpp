@@ -1,0 +1,106 @@
+// Several root lines (MultiPV): after line 1's iteration, each further line is a root search
+// with the first moves of the lines above it left out. Owns the lines' count and their rows.
+#include <algorithm>
+
+#include "search/search.h"
+#include "shell/shell.h"
+
+namespace {
+
+// One line's score and its row of move words, in the layout of pv (moves from index 1).
+struct RootLine {
+    int score;
+    int length;
+    uint32_t row[MAX_PLY];
+};
+
+RootLine lines[MAX_MULTIPV];
+
+bool taken_by_earlier_line(uint32_t word, int line) {
+    for (int i = 0; i < line; ++i)
+        if (lines[i].row[1] == word) return true;
+    return false;
+}
+
+// The root move searched first: the one this line held at the last depth, when still free.
+int first_move_index(const Move* root, int root_moves, int line) {
+    uint32_t last = lines[line].row[1];
+    if (taken_by_earlier_line(last, line)) return 0;
+    for (int i = 0; i < root_moves; ++i)
+        if (move_word(root[i]) == last) return i;
+    return 0;
+}
+
+void keep_row(RootLine& l, uint32_t first, const uint32_t* child_row, int child_length) {
+    l.row[1] = first;
+    for (int j = 2; j < child_length; ++j) l.row[j] = child_row[j];
+    l.length = std::max(child_length, 2);
+}
+
+// Line `line` (from 0) over the root moves the earlier lines leave. Its score stays below
+// beta: a line that would pass the one above it is shown at that line's score, with its
+// first move only. Returns 0 when an abort cut it short.
+int search_line(const Move* root, int root_moves, int line, int beta) {
+    RootLine& l = lines[line];
+    int first = first_move_index(root, root_moves, line);
+    int best = -INF_SCORE;
+    l.score = -INF_SCORE;
+    l.length = 1;
+    for (int n = -1; n < root_moves; ++n) {
+        int i = n < 0 ? first : n;
+        if (n >= 0 && i == first) continue;
+        Move m = root[i];
+        uint32_t word = move_word(m);
+        if (taken_by_earlier_line(word, line)) continue;
+        domove(&m);
+        int score;
+        if (fifty > ROOT_REPEAT_FIFTY && rep3()) {
+            score = 0;
+            nodes += 1;
+            pv_length[2] = 2;
+        } else {
+            int depth = iteration_depth + (record_check() || pawn_extends(m)) - 1;
+            if (best == -INF_SCORE) {
+                score = -search_child(depth, -beta, INF_SCORE, PV_NODE);
+            } else {
+                score = -search_child(depth, -best - 1, -best, CUT_NODE);
+                if (!abort_flag && best < score && score < beta)
+                    score = -search_child(depth, -beta, -best, PV_NODE);
+            }
+        }
+        unmove();
+        if (abort_flag) return 0;
+        if (score <= best) continue;
+        best = score;
+        if (score >= beta) {
+            l.score = beta - 1;
+            keep_row(l, word, pv[2], 2);
+            return 1;
+        }
+        l.score = score;
+        keep_row(l, word, pv[2], pv_length[2]);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int multipv_lines = 1;
+
+int set_multipv_lines(int k) {
+    if (k < 1 || k > MAX_MULTIPV) return 0;
+    multipv_lines = k;
+    return 1;
+}
+
+void search_other_lines(const Move* root, int root_moves, int line_one_score) {
+    lines[0].score = line_one_score;
+    lines[0].length = pv_length[1];
+    std::copy(pv[1], pv[1] + MAX_PLY, lines[0].row);
+    int count = std::min(multipv_lines, root_moves);
+    int done = 1;
+    while (done < count && search_line(root, root_moves, done, lines[done - 1].score + 1)) ++done;
+    int64_t elapsed_ms = _tick() - search_start_ms;
+    for (int i = 0; i < done; ++i)
+        walk_line(lines[i].row, lines[i].length, lines[i].score, elapsed_ms, i + 1, 1);
+}
