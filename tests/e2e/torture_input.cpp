@@ -307,7 +307,8 @@ TEST(TortureInput, HashSizeExtremes) {
         ASSERT_TRUE(engine_answers_ping(engine, 30000)) << "no pong after:\n" << feeder.recent();
     }
     EXPECT_EQ(engine_perft_3(engine), START_PERFT_3);
-    feeder.send("e2e4");
+    // Sent past the feeder, which drains the output: a book move can come back at once.
+    engine.send("e2e4");
     EXPECT_NE(engine.expect_line_starting("move ", 30000), "") << transcript_tail(engine);
     expect_engine_healthy(engine);
 }
