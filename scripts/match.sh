@@ -14,6 +14,9 @@ usage: scripts/match.sh [options]
   -c COMMAND  the opponent's command line (an xboard engine, or a UCI one behind polyglot)
   -f ENGINE   first engine, whose faults make the exit status (default tavik); with -C any name
   -C COMMAND  the first engine's command line instead of the Tavik binary
+  -F OPTIONS  options for the first engine, NAME=VALUE,... (xboard's -firstOptions), set on
+              the options its feature line declares: -F UCI_LimitStrength=1,UCI_Elo=1400
+  -E OPTIONS  the same for the opponent
   -g GAMES    number of games, colours alternating (default 4)
   -m MOVES    moves per time control (default 40)
   -t TIME     time per control, minutes or M:SS (default 0:30)
@@ -40,14 +43,17 @@ export PATH=$PATH:/usr/games
 
 first=tavik opponent=fairymax games=4 moves=40 tc=0:30 inc="" positions="" out="" watchdog=""
 tavik_binary=$root/build/tavik ponder=1 max_load="" first_command="" opponent_command=""
+first_options="" opponent_options=""
 dry_run=${TAVIK_DRY_RUN:-0}
 [ "$dry_run" = 1 ] || dry_run=0
-while getopts "e:c:f:C:g:m:t:i:p:o:b:w:ns:dh" opt; do
+while getopts "e:c:f:C:F:E:g:m:t:i:p:o:b:w:ns:dh" opt; do
     case $opt in
     e) opponent=$OPTARG ;;
     c) opponent_command=$OPTARG ;;
     f) first=$OPTARG ;;
     C) first_command=$OPTARG ;;
+    F) first_options=$OPTARG ;;
+    E) opponent_options=$OPTARG ;;
     g) games=$OPTARG ;;
     m) moves=$OPTARG ;;
     t) tc=$OPTARG ;;
@@ -253,6 +259,8 @@ xb=(xboard -saveSettingsOnExit false -noGUI
 if [ -n "$inc" ]; then xb+=(-inc "$inc"); else xb+=(-mps "$moves"); fi
 [ -n "$positions" ] && xb+=(-lpf "$positions" -lpi -2)
 [ "$ponder" -eq 0 ] && xb+=(-xponder)
+[ -n "$first_options" ] && xb+=(-firstOptions "$first_options")
+[ -n "$opponent_options" ] && xb+=(-secondOptions "$opponent_options")
 # Fairy-Max can crash on xboard's "computer" command.
 is_fairymax() { [ "$1" = fairymax ] || [[ " $2 " =~ [[:space:]/]fairymax[[:space:]] ]]; }
 is_fairymax "$first" "$first_command" && xb+=(-firstComputerString "")

@@ -129,6 +129,8 @@ inline void remember_load_time_state() {
     remember_global(search_reserve_ms);
     remember_global(search_limits);
     remember_global(multipv_lines);
+    remember_global(limit_strength);
+    remember_global(strength_elo);
     remember_global(settings_hash_mb);
     remember_global(settings_ecache_mb);
     // The shell: clocks, modes and the game state of the command loop.

@@ -207,6 +207,35 @@ int set_multipv_lines(int k);
 // 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
 // that an abort cuts short is left out of the print.
 void search_other_lines(const Move* root, int root_moves, int line_one_score);
+// The lines of the last pass, best first: their count (0 before a pass, or when line 1 has
+// since changed), a line's score, and a line made the principal variation (pv[1]).
+void forget_root_lines();
+int root_line_count();
+int root_line_score(int line);
+void take_root_line(int line);
+
+// Strength levels: a weaker player's move search. Below the top level the search stops past a
+// node limit that grows with the level (once its first iteration is complete, so that short
+// tactics are always seen), and the low levels choose among their best root lines within a
+// margin that shrinks with the level. Off by default: the search is then exactly think.
+inline constexpr int MIN_STRENGTH_ELO = 1000;
+inline constexpr int MAX_STRENGTH_ELO = 2200;  // full strength
+extern int limit_strength;
+extern int strength_elo;
+// Each returns 0 and keeps the old setting for a value out of range (on: 0 or 1).
+int set_limit_strength(int on);
+int set_strength_elo(int elo);
+int strength_is_limited();
+// What one level does; nodes 0 is no limit, lines 1 is no choice.
+struct StrengthLevel {
+    int64_t nodes;
+    int lines;
+    int margin;
+};
+StrengthLevel strength_level(int elo);
+// The search of a move to play: think at the set level. Leaves the chosen move and its line in
+// pv[1] and returns its score.
+int play_search(int budget_ms, int reserve_ms, int depth_limit);
 
 // Counts are 64-bit: a long analysis passes 2^31 nodes, and evals and probes grow with them.
 struct SearchStats {
@@ -252,6 +281,7 @@ struct SearchLimits {
     int64_t nodes;        // the search stops at the first poll past this count; 0: no limit
     int mate_moves;       // stop once a mate in at most this many moves is proved; 0: no such stop
     int root_move_count;  // searchmoves: only these root moves are searched; 0: all of them
+    int64_t level_nodes;  // a strength level's limit: nodes takes it after an exact iteration
     uint32_t root_moves[MAX_ROOT_MOVES];
 };
 extern SearchLimits search_limits;

@@ -42,6 +42,7 @@ void clear_search_limits() {
     search_limits.nodes = 0;
     search_limits.mate_moves = 0;
     search_limits.root_move_count = 0;
+    search_limits.level_nodes = 0;
 }
 
 int64_t next_poll_after(int64_t nodes_now) {

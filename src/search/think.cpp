@@ -309,6 +309,15 @@ void report(RootState& st, int alpha) {
 
 enum class Outcome { NEXT, STOP };
 
+// A strength level's node limit, checked after an exact iteration and from then on at every
+// poll: the first iteration always ends, so a level never misses a short tactic.
+bool level_nodes_spent() {
+    const int64_t limit = search_limits.level_nodes;
+    if (limit == 0) return false;
+    if (search_limits.nodes == 0 || search_limits.nodes > limit) search_limits.nodes = limit;
+    return nodes >= limit;
+}
+
 // The exact-iteration steps: the stop rules, then the window for the next depth.
 Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int count_above) {
     if (abort_flag && trend(alpha) > -3 && st.trade_flag == 0) return Outcome::STOP;
@@ -325,6 +334,10 @@ Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int co
         return Outcome::STOP;
     }
     if (st.root_moves == 1) return Outcome::STOP;
+    if (level_nodes_spent()) {
+        st.result_score = alpha;
+        return Outcome::STOP;
+    }
     if (best > MATE_BOUND && iteration_depth > 9999 - best) return Outcome::STOP;
     if (search_limits.mate_moves > 0 &&
         best >= INF_SCORE - MOVES_PER_MATE * search_limits.mate_moves)

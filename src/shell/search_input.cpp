@@ -129,7 +129,9 @@ void analyse() {
 int protocol_think(SearchKind kind, int budget_ms, int reserve_ms, int depth_limit) {
     running = kind;
     search_line_handler = answer_during_search;
-    int score = think(budget_ms, reserve_ms, depth_limit);
+    // Only the engine's own move plays at the set strength; analysis shows the best it finds.
+    int score = kind == SearchKind::MOVE ? play_search(budget_ms, reserve_ms, depth_limit)
+                                         : think(budget_ms, reserve_ms, depth_limit);
     search_line_handler = nullptr;
     return score;
 }

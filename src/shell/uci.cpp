@@ -231,6 +231,9 @@ void print_identity() {
                 DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTIPV);
+    std::printf("option name UCI_LimitStrength type check default false\n");
+    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", MAX_STRENGTH_ELO,
+                MIN_STRENGTH_ELO, MAX_STRENGTH_ELO);
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -293,6 +296,10 @@ void cmd_setoption(const Words& w) {
         good = read_spin(value, 1, 1, n);
     } else if (key == "multipv") {
         good = read_spin(value, 1, MAX_MULTIPV, n) && set_multipv_lines(n);
+    } else if (key == "uci_limitstrength") {
+        good = read_check(value, n) && set_limit_strength(n);
+    } else if (key == "uci_elo") {
+        good = read_spin(value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, n) && set_strength_elo(n);
     } else {
         info_string("unknown option " + shortened(name));
         return;
@@ -496,7 +503,9 @@ void cmd_go(const Words& w) {
     const int depth = g.depth >= 0 ? clamp_to_int(g.depth, 1, DEEPEST_LIMIT) : DEEPEST_LIMIT;
     search_line_handler = search_line;
     const int64_t start = _tick();
-    const int score = think(b.budget_ms, b.reserve_ms, depth);
+    // go infinite is analysis, which shows the best the engine finds at any level.
+    const int score = g.infinite ? think(b.budget_ms, b.reserve_ms, depth)
+                                 : play_search(b.budget_ms, b.reserve_ms, depth);
     search_line_handler = nullptr;
     clear_search_limits();
     const uint32_t best = pv[1][1];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "board/board.h"
@@ -284,8 +285,9 @@ int cmd_remove(const Command&) {
 int cmd_protover(const Command&) {
     std::printf(
         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
-        "myname=\"Tavik %s\" memory=1 option=\"MultiPV -spin 1 1 %d\" done=1\n",
-        ENGINE_VERSION, MAX_MULTIPV);
+        "myname=\"Tavik %s\" memory=1 option=\"MultiPV -spin 1 1 %d\" "
+        "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin %d %d %d\" done=1\n",
+        ENGINE_VERSION, MAX_MULTIPV, MAX_STRENGTH_ELO, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO);
     std::fflush(stdout);
     return 1;
 }
@@ -436,7 +438,19 @@ int cmd_memory(const Command& c) {
     return 1;
 }
 
-// option NAME=VALUE, for the options the feature line declares.
+// The options the feature line declares, each set through its owner, which refuses a value
+// out of range.
+struct EngineOption {
+    const char* name;
+    int (*set)(int);
+};
+constexpr EngineOption ENGINE_OPTIONS[] = {
+    {"MultiPV", set_multipv_lines},
+    {"UCI_LimitStrength", set_limit_strength},
+    {"UCI_Elo", set_strength_elo},
+};
+
+// option NAME=VALUE
 int cmd_option(const Command& c) {
     const char* p = c.args;
     while (*p && std::strchr(BLANKS, *p)) ++p;
@@ -447,12 +461,14 @@ int cmd_option(const Command& c) {
     }
     std::string name(p, equals);
     while (!name.empty() && std::strchr(BLANKS, name.back())) name.pop_back();
-    if (name != "MultiPV") {
+    const EngineOption* option = std::find_if(std::begin(ENGINE_OPTIONS), std::end(ENGINE_OPTIONS),
+                                              [&](const EngineOption& o) { return name == o.name; });
+    if (option == std::end(ENGINE_OPTIONS)) {
         reply_error("unknown option", c.line);
         return 1;
     }
-    int k = 0;
-    if (!whole_int(equals + 1, k) || !set_multipv_lines(k)) reply_error("bad option value", c.line);
+    int value = 0;
+    if (!whole_int(equals + 1, value) || !option->set(value)) reply_error("bad option value", c.line);
     return 1;
 }
 

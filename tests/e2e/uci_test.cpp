@@ -48,6 +48,8 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name Move Overhead type spin default 30 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 1",
         "option name MultiPV type spin default 1 min 1 max 16",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2200 min 1000 max 2200",
         "uciok",
     };
     EXPECT_EQ(lines, expected) << uci.transcript();
@@ -70,6 +72,14 @@ TEST(Uci, OptionsTakeGoodValuesAndNameBadOnes) {
         {"setoption name OwnBook value false", nullptr},
         {"setoption name move overhead value 100", nullptr},
         {"setoption name Threads value 1", nullptr},
+        {"setoption name UCI_Elo value 1000", nullptr},
+        {"setoption name UCI_Elo value 2200", nullptr},
+        {"setoption name UCI_LimitStrength value true", nullptr},
+        {"setoption name UCI_Elo value 999", "info string bad value for UCI_Elo: 999"},
+        {"setoption name UCI_Elo value 2201", "info string bad value for UCI_Elo: 2201"},
+        {"setoption name UCI_Elo value strong", "info string bad value for UCI_Elo: strong"},
+        {"setoption name UCI_LimitStrength value 1",
+         "info string bad value for UCI_LimitStrength: 1"},
         {"setoption name Hash value 0", "info string bad value for Hash: 0"},
         {"setoption name Hash value 2000", "info string bad value for Hash: 2000"},
         {"setoption name Hash value lots", "info string bad value for Hash: lots"},
@@ -186,6 +196,24 @@ TEST(Uci, NodeLimitIsDeterministic) {
         results.push_back(word_after(summary, "nodes") + " " + lines.back());
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+// A level plays from its short search; go infinite is analysis at full strength at any level.
+TEST(Uci, StrengthLevelLimitsOnlyTheMoveSearch) {
+    Session s;
+    s.uci.send("setoption name OwnBook value false");
+    s.uci.send("setoption name UCI_LimitStrength value true");
+    s.uci.send("setoption name UCI_Elo value 1000");
+    s.uci.send("position startpos moves e2e4");
+    const std::vector<std::string> played = s.uci.search("go movetime 10000");
+    int deepest = 0;
+    for (const std::string& l : lines_starting(played, "info depth"))
+        deepest = std::max(deepest, std::stoi(word_after(l, "depth")));
+    EXPECT_EQ(deepest, 3) << joined(played);
+    EXPECT_NE(bestmove_of(played), "<none>");
+    s.uci.send("go infinite");
+    ASSERT_FALSE(s.uci.read_until("info depth 6").empty()) << s.uci.transcript();
+    EXPECT_EQ(lines_starting(s.uci.search("stop"), "bestmove").size(), 1u);
 }
 
 TEST(Uci, IsReadyDuringASearchLeavesItRunning) {

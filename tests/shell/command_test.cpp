@@ -48,7 +48,8 @@ TEST_F(Command, Replies) {
     const Case cases[] = {
         {"protover 2",
          "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
-         "myname=\"Tavik 080209 QX\" memory=1 option=\"MultiPV -spin 1 1 16\" done=1\n"},
+         "myname=\"Tavik 080209 QX\" memory=1 option=\"MultiPV -spin 1 1 16\" "
+         "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 2200 1000 2200\" done=1\n"},
         {"ping 7", "pong 7\n"},
         {"ping", "Error (missing number): ping\n"},
         {"foo", "Error (unknown command): foo\n"},
@@ -443,5 +444,38 @@ TEST_F(Command, OptionAndMemoryTakeGoodValuesOnly) {
         }
         EXPECT_EQ(hash_entries, hash_before);
         EXPECT_EQ(ecache_entries, ecache_before);
+    }
+}
+
+// The strength pair: a good value takes effect, a bad one is named and leaves both as they were.
+TEST_F(Command, StrengthOptionsTakeGoodValuesOnly) {
+    struct Case {
+        const char* line;
+        const char* reply;
+        int limit;  // limit_strength and strength_elo after the line
+        int elo;
+    };
+    const Case cases[] = {
+        {"option UCI_Elo=1400", "", 0, 1400},
+        {"option UCI_LimitStrength=1", "", 1, 1400},
+        {"option UCI_Elo=1000", "", 1, 1000},
+        {"option UCI_Elo=2200", "", 1, 2200},
+        {"option UCI_Elo=999", "Error (bad option value): option UCI_Elo=999\n", 1, 2200},
+        {"option UCI_Elo=2201", "Error (bad option value): option UCI_Elo=2201\n", 1, 2200},
+        {"option UCI_Elo=-1400", "Error (bad option value): option UCI_Elo=-1400\n", 1, 2200},
+        {"option UCI_Elo=1500 Elo", "Error (bad option value): option UCI_Elo=1500 Elo\n", 1,
+         2200},
+        {"option UCI_LimitStrength=2", "Error (bad option value): option UCI_LimitStrength=2\n",
+         1, 2200},
+        {"option UCI_LimitStrength=true",
+         "Error (bad option value): option UCI_LimitStrength=true\n", 1, 2200},
+        {"option uci_elo=1200", "Error (unknown option): option uci_elo=1200\n", 1, 2200},
+        {"option UCI_LimitStrength=0", "", 0, 2200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(reply_to(c.line), c.reply);
+        EXPECT_EQ(limit_strength, c.limit);
+        EXPECT_EQ(strength_elo, c.elo);
     }
 }

@@ -1,0 +1,101 @@
+// Strength levels: the move search of a weaker player, from the level's node limit and its
+// choice among the best root lines. Owns the level setting.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+#include "search/search.h"
+
+int limit_strength = 0;
+int strength_elo = MAX_STRENGTH_ELO;
+
+namespace {
+
+// The ladder, calibrated by matches between neighbouring levels (200 points apart should
+// score about 76%). A node limit of 1 is the first iteration alone.
+struct LevelAnchor {
+    int elo;
+    StrengthLevel level;
+};
+constexpr LevelAnchor LADDER[] = {
+    {1000, {1, 5, 250}},      {1200, {1, 4, 120}},      {1400, {3000, 3, 50}},
+    {1600, {15000, 1, 0}},    {1800, {70000, 1, 0}},    {2000, {300000, 1, 0}},
+    {2200, {3000000, 1, 0}},
+};
+static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
+static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);
+
+// Among the lines within the margin of the best, the closer a line is the likelier it is
+// played; a mate or a line a margin or more behind is never chosen over line 1.
+int chosen_line(int margin) {
+    const int count = root_line_count();
+    const int best = root_line_score(0);
+    if (count < 2 || margin <= 0 || std::abs(best) > MATE_BOUND) return 0;
+    int weights[MAX_MULTIPV];
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        weights[i] = std::max(margin - (best - root_line_score(i)), 0);
+        total += weights[i];
+    }
+    int pick = std::rand() % total;
+    for (int i = 0; i < count; ++i) {
+        if (pick < weights[i]) return i;
+        pick -= weights[i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+int set_strength_elo(int elo) {
+    if (elo < MIN_STRENGTH_ELO || elo > MAX_STRENGTH_ELO) return 0;
+    strength_elo = elo;
+    return 1;
+}
+
+int set_limit_strength(int on) {
+    if (on != 0 && on != 1) return 0;
+    limit_strength = on;
+    return 1;
+}
+
+int strength_is_limited() {
+    return limit_strength && strength_elo < MAX_STRENGTH_ELO;
+}
+
+// Between two anchors the node limit grows geometrically and the margin shrinks linearly; the
+// lines are those of the weaker anchor.
+StrengthLevel strength_level(int elo) {
+    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0};
+    elo = std::max(elo, MIN_STRENGTH_ELO);
+    int i = 0;
+    while (LADDER[i + 1].elo <= elo) ++i;
+    const LevelAnchor& low = LADDER[i];
+    const LevelAnchor& high = LADDER[i + 1];
+    const double t = double(elo - low.elo) / (high.elo - low.elo);
+    const double nodes =
+        double(low.level.nodes) * std::pow(double(high.level.nodes) / low.level.nodes, t);
+    const int margin =
+        int(std::lround(low.level.margin + (high.level.margin - low.level.margin) * t));
+    return {std::max<int64_t>(std::llround(nodes), 1), low.level.lines, margin};
+}
+
+int play_search(int budget_ms, int reserve_ms, int depth_limit) {
+    if (!strength_is_limited()) return think(budget_ms, reserve_ms, depth_limit);
+    const StrengthLevel level = strength_level(strength_elo);
+    const int shown_lines = multipv_lines;
+    const int64_t node_limit = search_limits.nodes;
+    multipv_lines = std::max(shown_lines, level.lines);
+    search_limits.level_nodes = level.nodes;
+    forget_root_lines();
+    int score = think(budget_ms, reserve_ms, depth_limit);
+    multipv_lines = shown_lines;
+    search_limits.nodes = node_limit;
+    search_limits.level_nodes = 0;
+    if (const int line = chosen_line(level.margin)) {
+        take_root_line(line);
+        score = root_line_score(line);
+    }
+    return score;
+}

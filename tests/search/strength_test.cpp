@@ -1,0 +1,165 @@
+// Strength levels: the ladder's shape, the node limit, the choice among lines, the tactics every
+// level still sees, and full strength searching exactly as before.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "search/search.h"
+#include "shell/shell.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int LONG_BUDGET_MS = 600000;
+constexpr int64_t POLL_NODES = 2048;  // the search sees a limit at its next poll
+constexpr const char* MIDDLE_GAME =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+// The single-line search of MIDDLE_GAME to depth 7 (pinned beside the lines' test).
+constexpr int64_t SINGLE_LINE_NODES = 574460;
+
+class Strength : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(quiet_search_start()); }
+};
+
+// The move a search at elo plays from fen, with the random draw seeded.
+uint32_t move_at_level(const char* fen, int elo, unsigned seed, int depth = 63) {
+    engine_init(fen);
+    set_limit_strength(1);
+    set_strength_elo(elo);
+    std::srand(seed);
+    testing::internal::CaptureStdout();
+    play_search(LONG_BUDGET_MS, 0, depth);
+    testing::internal::GetCapturedStdout();
+    return pv[1][1];
+}
+
+std::string text_of(uint32_t word) {
+    const Move m = word_move(word);
+    char text[5] = {};
+    square_text(m.from, text);
+    square_text(m.to, text + 2);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(Strength, LadderGrowsWithTheLevel) {
+    StrengthLevel weaker = strength_level(MIN_STRENGTH_ELO);
+    for (int elo = MIN_STRENGTH_ELO + 50; elo < MAX_STRENGTH_ELO; elo += 50) {
+        SCOPED_TRACE(elo);
+        const StrengthLevel l = strength_level(elo);
+        EXPECT_GE(l.nodes, weaker.nodes);
+        EXPECT_LE(l.lines, weaker.lines);
+        EXPECT_LE(l.margin, weaker.margin);
+        EXPECT_TRUE(l.nodes > weaker.nodes || l.margin < weaker.margin || l.lines < weaker.lines);
+        EXPECT_LE(l.lines, MAX_MULTIPV);
+        weaker = l;
+    }
+    const StrengthLevel top = strength_level(MAX_STRENGTH_ELO);
+    EXPECT_EQ(top.nodes, 0);
+    EXPECT_EQ(top.lines, 1);
+    EXPECT_EQ(top.margin, 0);
+}
+
+TEST_F(Strength, SettingsStayInTheirRanges) {
+    EXPECT_EQ(set_strength_elo(MIN_STRENGTH_ELO - 1), 0);
+    EXPECT_EQ(set_strength_elo(MAX_STRENGTH_ELO + 1), 0);
+    EXPECT_EQ(strength_elo, MAX_STRENGTH_ELO);
+    EXPECT_EQ(set_limit_strength(2), 0);
+    EXPECT_EQ(limit_strength, 0);
+    EXPECT_EQ(strength_is_limited(), 0);
+    set_limit_strength(1);
+    EXPECT_EQ(strength_is_limited(), 0);  // the top level is full strength
+    set_strength_elo(MAX_STRENGTH_ELO - 1);
+    EXPECT_EQ(strength_is_limited(), 1);
+}
+
+// Off, or at the top level, the move search is exactly the full search.
+TEST_F(Strength, FullStrengthSearchesAsBefore) {
+    for (int limit : {0, 1}) {
+        SCOPED_TRACE(limit);
+        engine_init(MIDDLE_GAME);
+        set_limit_strength(limit);
+        testing::internal::CaptureStdout();
+        play_search(LONG_BUDGET_MS, 0, 7);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodes, SINGLE_LINE_NODES);
+    }
+}
+
+// Past its first iteration a level stops at its node limit, and a stronger level searches more.
+// From 1600 up the limits are above the cost of that iteration here.
+TEST_F(Strength, LevelsStopAtTheirNodeLimit) {
+    int64_t weaker_nodes = 0;
+    for (int elo = 1600; elo < MAX_STRENGTH_ELO; elo += 200) {
+        SCOPED_TRACE(elo);
+        move_at_level(MIDDLE_GAME, elo, 1);
+        const StrengthLevel l = strength_level(elo);
+        EXPECT_LE(nodes, l.nodes + POLL_NODES);
+        EXPECT_GT(nodes, weaker_nodes);
+        EXPECT_EQ(search_limits.nodes, 0);  // the limit ends with the search
+        EXPECT_EQ(search_limits.level_nodes, 0);
+        weaker_nodes = nodes;
+    }
+    EXPECT_EQ(multipv_lines, 1);  // the lines a level searches are its own
+}
+
+// A low level varies its moves among its lines close to the best: every move it plays is one
+// of the same search's lines within the margin, and more than one of them gets played.
+TEST_F(Strength, LowLevelsChooseAmongCloseLines) {
+    const StrengthLevel low = strength_level(MIN_STRENGTH_ELO);
+    ASSERT_GT(low.lines, 1);
+    // The lowest level stops after its first iteration, so it is the search of that depth.
+    const int depth = 3;
+    set_multipv_lines(low.lines);
+    engine_init(MIDDLE_GAME);
+    testing::internal::CaptureStdout();
+    think(LONG_BUDGET_MS, 0, depth);
+    testing::internal::GetCapturedStdout();
+    set_multipv_lines(1);
+    ASSERT_EQ(root_line_count(), low.lines);
+    std::set<std::string> close;
+    const int best = root_line_score(0);
+    for (int i = 0; i < low.lines; ++i) {
+        const int score = root_line_score(i);
+        take_root_line(i);
+        if (best - score < low.margin) close.insert(text_of(pv[1][1]));
+    }
+    ASSERT_GT(close.size(), 1u);
+    std::set<std::string> played;
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        const std::string move = text_of(move_at_level(MIDDLE_GAME, MIN_STRENGTH_ELO, seed, depth));
+        EXPECT_EQ(close.count(move), 1u) << move;
+        played.insert(move);
+    }
+    EXPECT_GT(played.size(), 1u);
+}
+
+// Every level takes a free queen and mates in one, whatever the draw.
+TEST_F(Strength, EveryLevelSeesTheShortTactics) {
+    struct Case {
+        const char* fen;
+        const char* move;
+    };
+    const Case cases[] = {
+        // 1.e4 e5 2.Nf3 Qh4?: the knight takes the queen.
+        {"rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "f3h4"},
+        // 1.e4 d5 2.Qg4?: the bishop takes the queen.
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P1Q1/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2", "c8g4"},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7"},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},
+        {"1r4k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "b8b1"},
+    };
+    for (const Case& c : cases) {
+        for (int elo = MIN_STRENGTH_ELO; elo < MAX_STRENGTH_ELO; elo += 100) {
+            // The draw matters only where a level chooses among lines.
+            const unsigned seeds = strength_level(elo).lines > 1 ? 3 : 1;
+            for (unsigned seed = 1; seed <= seeds; ++seed) {
+                SCOPED_TRACE(std::string(c.fen) + " at " + std::to_string(elo));
+                EXPECT_EQ(text_of(move_at_level(c.fen, elo, seed)), c.move);
+            }
+        }
+    }
+}
