@@ -13,15 +13,16 @@ int strength_elo = MAX_STRENGTH_ELO;
 namespace {
 
 // The ladder, calibrated by matches between neighbouring levels (200 points apart should
-// score about 76%). A node limit of 1 is the first iteration alone.
+// score about 76%). The top anchor's nodes are about what a move at 1 minute + 1 second
+// searches at full strength, for the levels just below it.
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {1, 5, 250}},      {1200, {1, 4, 120}},      {1400, {3000, 3, 50}},
-    {1600, {15000, 1, 0}},    {1800, {70000, 1, 0}},    {2000, {300000, 1, 0}},
-    {2200, {3000000, 1, 0}},
+    {1000, {20000, 4, 50}},   {1200, {34000, 3, 25}},    {1400, {85000, 1, 0}},
+    {1600, {200000, 1, 0}},   {1800, {550000, 1, 0}},    {2000, {1000000, 1, 0}},
+    {2200, {2900000, 1, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);
