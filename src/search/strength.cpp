@@ -20,9 +20,9 @@ struct LevelAnchor {
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {20000, 4, 50}},   {1200, {34000, 3, 25}},    {1400, {85000, 1, 0}},
-    {1600, {200000, 1, 0}},   {1800, {550000, 1, 0}},    {2000, {1000000, 1, 0}},
-    {2200, {2900000, 1, 0}},
+    {1000, {62000, 3, 45}},   {1200, {76000, 2, 20}},    {1400, {115000, 1, 0}},
+    {1600, {270000, 1, 0}},   {1800, {680000, 1, 0}},    {2000, {1250000, 1, 0}},
+    {2200, {2300000, 1, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);

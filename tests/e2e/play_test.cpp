@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/engine_process.h"
+#include "search/search.h"
 
 namespace {
 
@@ -499,3 +500,28 @@ TEST_F(Play, QuitEndsAnAnalysisAtOnce) {
 }
 
 }  // namespace
+
+// At a level the move comes from a search stopped at the level's next poll past its node
+// limit, and the engine does not ponder: a ponder search would fill the table past the limit.
+TEST_F(Play, StrengthLevelLimitsTheMoveAndDoesNotPonder) {
+    constexpr long long POLL_NODES = 2048;
+    engine.send("option UCI_LimitStrength=1");
+    engine.send("option UCI_Elo=1200");
+    engine.send("new");
+    engine.send("hard");
+    engine.send("post");
+    engine.send("st 10");
+    engine.send("e2e4");
+    long long most_nodes = 0;
+    std::string line;
+    while (engine.read_line(line, ANSWER_MS) && line.rfind("move ", 0) != 0) {
+        int depth, score, time_cs;
+        long long nodes;
+        if (std::sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &time_cs, &nodes) == 4)
+            most_nodes = std::max(most_nodes, nodes);
+    }
+    ASSERT_EQ(line.rfind("move ", 0), 0u) << engine.transcript();
+    EXPECT_GT(most_nodes, 0);
+    EXPECT_LE(most_nodes, strength_level(1200).nodes + POLL_NODES) << engine.transcript();
+    EXPECT_EQ(lines_until_pong(1).find("move="), std::string::npos) << engine.transcript();
+}

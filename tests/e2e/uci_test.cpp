@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/uci_support.h"
+#include "search/search.h"
 
 namespace {
 
@@ -198,21 +199,23 @@ TEST(Uci, NodeLimitIsDeterministic) {
     EXPECT_EQ(results[0], results[1]);
 }
 
-// A level plays from its short search; go infinite is analysis at full strength at any level.
+// A level plays from its short search (a poll past its node limit); go infinite is analysis at
+// full strength at any level.
 TEST(Uci, StrengthLevelLimitsOnlyTheMoveSearch) {
+    constexpr long long POLL_NODES = 2048;
     Session s;
     s.uci.send("setoption name OwnBook value false");
     s.uci.send("setoption name UCI_LimitStrength value true");
     s.uci.send("setoption name UCI_Elo value 1000");
     s.uci.send("position startpos moves e2e4");
     const std::vector<std::string> played = s.uci.search("go movetime 10000");
-    int deepest = 0;
-    for (const std::string& l : lines_starting(played, "info depth"))
-        deepest = std::max(deepest, std::stoi(word_after(l, "depth")));
-    EXPECT_EQ(deepest, 3) << joined(played);
+    const std::vector<std::string> totals = lines_starting(played, "info nodes");
+    ASSERT_EQ(totals.size(), 1u) << joined(played);
+    EXPECT_LE(std::stoll(word_after(totals[0], "nodes")),
+              strength_level(1000).nodes + POLL_NODES);
     EXPECT_NE(bestmove_of(played), "<none>");
     s.uci.send("go infinite");
-    ASSERT_FALSE(s.uci.read_until("info depth 6").empty()) << s.uci.transcript();
+    ASSERT_FALSE(s.uci.read_until("info depth 8").empty()) << s.uci.transcript();
     EXPECT_EQ(lines_starting(s.uci.search("stop"), "bestmove").size(), 1u);
 }
 

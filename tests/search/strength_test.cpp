@@ -152,8 +152,10 @@ TEST_F(Strength, EveryLevelSeesTheShortTactics) {
         {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},
         {"1r4k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "b8b1"},
     };
+    // The levels that choose among lines, and one that only limits nodes.
+    const int levels[] = {1000, 1100, 1200, 1300, 1400, 1600};
     for (const Case& c : cases) {
-        for (int elo = MIN_STRENGTH_ELO; elo < MAX_STRENGTH_ELO; elo += 100) {
+        for (int elo : levels) {
             // The draw matters only where a level chooses among lines.
             const unsigned seeds = strength_level(elo).lines > 1 ? 3 : 1;
             for (unsigned seed = 1; seed <= seeds; ++seed) {
