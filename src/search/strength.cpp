@@ -12,16 +12,16 @@ int strength_elo = MAX_STRENGTH_ELO;
 
 namespace {
 
-// The ladder, calibrated by matches between neighbouring levels (200 points apart should
-// score about 76%). The top anchor's nodes are about what a move at 1 minute + 1 second
-// searches at full strength, for the levels just below it.
+// The ladder, calibrated by matches between neighbouring levels at 1 minute + 1 second, where
+// 200 points apart should score about 76%. The top anchor's nodes are about what a move at
+// that clock searches at full strength here, for the levels just below it.
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
     {1000, {62000, 3, 45}},   {1200, {76000, 2, 20}},    {1400, {115000, 1, 0}},
-    {1600, {270000, 1, 0}},   {1800, {680000, 1, 0}},    {2000, {1250000, 1, 0}},
+    {1600, {270000, 1, 0}},   {1800, {680000, 1, 0}},    {2000, {1500000, 1, 0}},
     {2200, {2300000, 1, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);

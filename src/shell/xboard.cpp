@@ -461,14 +461,16 @@ int cmd_option(const Command& c) {
     }
     std::string name(p, equals);
     while (!name.empty() && std::strchr(BLANKS, name.back())) name.pop_back();
-    const EngineOption* option = std::find_if(std::begin(ENGINE_OPTIONS), std::end(ENGINE_OPTIONS),
-                                              [&](const EngineOption& o) { return name == o.name; });
+    const EngineOption* option =
+        std::find_if(std::begin(ENGINE_OPTIONS), std::end(ENGINE_OPTIONS),
+                     [&](const EngineOption& o) { return name == o.name; });
     if (option == std::end(ENGINE_OPTIONS)) {
         reply_error("unknown option", c.line);
         return 1;
     }
     int value = 0;
-    if (!whole_int(equals + 1, value) || !option->set(value)) reply_error("bad option value", c.line);
+    if (!whole_int(equals + 1, value) || !option->set(value))
+        reply_error("bad option value", c.line);
     return 1;
 }
 
