@@ -6,14 +6,12 @@
 #include <climits>
 
 #include "search/search.h"
+#include "search/search_fixture.h"
 #include "shell/shell.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr int LONG_BUDGET_MS = 600000;
-constexpr const char* MIDDLE_GAME =
-    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
 constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";
 constexpr const char* MATE_IN_THREE = "r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - -";
 

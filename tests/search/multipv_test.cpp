@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "search/search.h"
+#include "search/search_fixture.h"
 #include "shell/shell.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr int LONG_BUDGET_MS = 600000;
-constexpr const char* MIDDLE_GAME =
-    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
-// The node count of the single-line search of MIDDLE_GAME to depth 7, before lines existed.
-constexpr int64_t SINGLE_LINE_NODES = 574460;
 
 class MultiPv : public testing::Test {
 protected:
@@ -20,11 +16,7 @@ protected:
 };
 
 int64_t nodes_to_depth_7() {
-    engine_init(MIDDLE_GAME);
-    testing::internal::CaptureStdout();
-    think(LONG_BUDGET_MS, 0, 7);
-    testing::internal::GetCapturedStdout();
-    return nodes;
+    return quiet_search_nodes(think, MIDDLE_GAME, 7);
 }
 
 }  // namespace

@@ -16,6 +16,23 @@ inline void search_init(const char* fen) {
     time_limit = INT64_MAX;
 }
 
+// Far beyond any search of these tests: only the depth or a node limit ends them.
+inline constexpr int LONG_BUDGET_MS = 600000;
+// An Italian opening: the middlegame of the limit, line and level tests.
+inline constexpr const char* MIDDLE_GAME =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+// Its single-line search to depth 7, the figure from before several lines and levels existed.
+inline constexpr int64_t SINGLE_LINE_NODES = 574460;
+
+// The nodes one search of fen to depth takes, its output held back.
+inline int64_t quiet_search_nodes(int (*search)(int, int, int), const char* fen, int depth) {
+    engine_init(fen);
+    testing::internal::CaptureStdout();
+    search(LONG_BUDGET_MS, 0, depth);
+    testing::internal::GetCapturedStdout();
+    return nodes;
+}
+
 // Records IN_CHECK for the current node, as the search's callers do.
 inline void mark_check() {
     undo_top->node_flags = inCheck(side) ? IN_CHECK : 0;

@@ -6,17 +6,13 @@
 #include <set>
 
 #include "search/search.h"
+#include "search/search_fixture.h"
 #include "shell/shell.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr int LONG_BUDGET_MS = 600000;
 constexpr int64_t POLL_NODES = 2048;  // the search sees a limit at its next poll
-constexpr const char* MIDDLE_GAME =
-    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
-// The single-line search of MIDDLE_GAME to depth 7 (pinned beside the lines' test).
-constexpr int64_t SINGLE_LINE_NODES = 574460;
 
 class Strength : public testing::Test {
 protected:
@@ -25,13 +21,10 @@ protected:
 
 // The move a search at elo plays from fen, with the random draw seeded.
 uint32_t move_at_level(const char* fen, int elo, unsigned seed, int depth = 63) {
-    engine_init(fen);
     set_limit_strength(1);
     set_strength_elo(elo);
     std::srand(seed);
-    testing::internal::CaptureStdout();
-    play_search(LONG_BUDGET_MS, 0, depth);
-    testing::internal::GetCapturedStdout();
+    quiet_search_nodes(play_search, fen, depth);
     return pv[1][1];
 }
 
@@ -80,12 +73,8 @@ TEST_F(Strength, SettingsStayInTheirRanges) {
 TEST_F(Strength, FullStrengthSearchesAsBefore) {
     for (int limit : {0, 1}) {
         SCOPED_TRACE(limit);
-        engine_init(MIDDLE_GAME);
         set_limit_strength(limit);
-        testing::internal::CaptureStdout();
-        play_search(LONG_BUDGET_MS, 0, 7);
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nodes, SINGLE_LINE_NODES);
+        EXPECT_EQ(quiet_search_nodes(play_search, MIDDLE_GAME, 7), SINGLE_LINE_NODES);
     }
 }
 
@@ -114,10 +103,7 @@ TEST_F(Strength, LowLevelsChooseAmongCloseLines) {
     // The lowest level stops after its first iteration, so it is the search of that depth.
     const int depth = 3;
     set_multipv_lines(low.lines);
-    engine_init(MIDDLE_GAME);
-    testing::internal::CaptureStdout();
-    think(LONG_BUDGET_MS, 0, depth);
-    testing::internal::GetCapturedStdout();
+    quiet_search_nodes(think, MIDDLE_GAME, depth);
     set_multipv_lines(1);
     ASSERT_EQ(root_line_count(), low.lines);
     std::set<std::string> close;
