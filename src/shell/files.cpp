@@ -27,16 +27,16 @@ std::string executable_folder() {
     return slash == std::string::npos ? "" : folder.substr(0, slash);
 }
 
+}  // namespace
+
 // The XDG base-directory rule: a relative XDG_STATE_HOME is ignored.
-std::string state_folder() {
+std::string log_state_folder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && state[0] == '/') return std::string(state) + "/tavik";
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != 0) return std::string(home) + "/.local/state/tavik";
     return "";
 }
-
-}  // namespace
 
 FILE* open_data_file(const char* working_path, const char* installed_name) {
     if (FILE* f = std::fopen(working_path, "r")) return f;
@@ -51,7 +51,7 @@ FILE* open_data_file(const char* working_path, const char* installed_name) {
 
 FILE* open_log_file(const char* name) {
     if (FILE* f = std::fopen(name, "a")) return f;
-    const std::string folder = state_folder();
+    const std::string folder = log_state_folder();
     if (folder.empty()) return nullptr;
     std::error_code ignored;  // a folder that cannot be made shows up as a failed open below
     std::filesystem::create_directories(folder, ignored);

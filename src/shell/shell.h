@@ -30,9 +30,11 @@ unsigned random_seed(int64_t clock_ns, int pid);
 // Opens a shipped file for reading: working_path in the working folder first, then
 // installed_name beside the program, then in the install's share folder. nullptr when none opens.
 FILE* open_data_file(const char* working_path, const char* installed_name);
-// Opens a log for appending in the working folder, or when that fails in $XDG_STATE_HOME/tavik
-// (~/.local/state/tavik by default, made when missing). nullptr when neither opens.
+// Opens a log for appending in the working folder, or when that fails in the state folder
+// (made when missing). nullptr when neither opens.
 FILE* open_log_file(const char* name);
+// $XDG_STATE_HOME/tavik, else ~/.local/state/tavik; "" when neither variable gives a folder.
+std::string log_state_folder();
 
 // Game state of the command loop.
 inline constexpr int NO_SIDE = 2;

@@ -47,6 +47,28 @@ void echo_arguments(int argc, char** argv) {
     std::printf("%s\n", line.c_str());
 }
 
+// The logs are a convenience: a service account or a sandbox may leave no folder to write
+// them in, and then the engine says so once, on standard error, which no front end takes for
+// protocol, and plays without them.
+void open_logs() {
+    debug_log = open_log_file("debug.log");
+    blunder_log = open_log_file("blunders.epd");
+    if (debug_log) {
+        std::fprintf(debug_log, "\n------New Instance-----\n");
+        std::fputs(debug_log_columns, debug_log);
+    }
+    if (debug_log && blunder_log) return;
+    const bool neither = !debug_log && !blunder_log;
+    const char* missing = neither     ? "debug.log and blunders.epd"
+                          : debug_log ? "blunders.epd"
+                                      : "debug.log";
+    const std::string state = log_state_folder();
+    const std::string where = state.empty() ? "the working folder (no HOME for a state folder)"
+                                            : "the working folder or " + state;
+    std::fprintf(stderr, "Cannot write %s in %s: playing without %s\n", missing, where.c_str(),
+                 neither ? "them" : "it");
+}
+
 // Whatever was built so far is released before the program ends.
 int failed_startup() {
     shutdown_engine();
@@ -111,18 +133,7 @@ int startup(int argc, char** argv) {
     init_pst();
     reset_move_lists();
 
-    debug_log = open_log_file("debug.log");
-    if (!debug_log) {
-        std::printf("Cannot open %s\n", "debug.log");
-        return failed_startup();
-    }
-    blunder_log = open_log_file("blunders.epd");
-    if (!blunder_log) {
-        std::printf("Cannot open blunders.epd \n");
-        return failed_startup();
-    }
-    std::fprintf(debug_log, "\n------New Instance-----\n");
-    std::fputs(debug_log_columns, debug_log);
+    open_logs();
 
     echo_arguments(argc, argv);
     return 0;

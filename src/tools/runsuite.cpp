@@ -57,7 +57,7 @@ int run_position(const char* line, int time_ms, int depth, SuiteTotals& totals) 
     }
     if (depth == 1) return squies(-INF_SCORE, INF_SCORE);
     const int result = evaluate(-INF_SCORE, INF_SCORE);
-    std::fprintf(debug_log, "%d  %s\n", result, line);
+    if (debug_log) std::fprintf(debug_log, "%d  %s\n", result, line);
     return result;
 }
 
@@ -66,27 +66,34 @@ float average(float sum, int count) {
     return count == 0 ? 0.0f : sum / float(count);
 }
 
-void report(const char* path, std::time_t start, const SuiteTotals& t) {
-    const float depth = average(t.depth_sum, t.count);
-    const float selective = average(t.selective_sum, t.count);
-    const float quiescence = average(t.quiescence_sum, t.count);
-    const float branching = average(t.ebf_sum, t.count);
+struct SuiteAverages {
+    float depth, selective, quiescence, branching;
+};
+
+void log_report(const char* path, std::time_t start, const SuiteTotals& t, const SuiteAverages& a) {
     // ctime's text ends with its own line break; the format adds the second.
     std::fprintf(debug_log, "%s %s\n", path, std::ctime(&start));
     std::fprintf(debug_log, "Total tree size = %ldK ", t.node_total / 1024);
     if (t.second_total != 0)
         std::fprintf(debug_log, "KNPS = %ld ", t.node_total / t.second_total / 1024);
-    std::fprintf(debug_log, "Avg Depth = %1.1f ", depth);
-    std::fprintf(debug_log, "Avg Selec = %1.1f ", selective);
-    std::fprintf(debug_log, "Avg Quies = %1.1f ", quiescence);
+    std::fprintf(debug_log, "Avg Depth = %1.1f ", a.depth);
+    std::fprintf(debug_log, "Avg Selec = %1.1f ", a.selective);
+    std::fprintf(debug_log, "Avg Quies = %1.1f ", a.quiescence);
     std::fprintf(debug_log, "SUM Score= %ld ", t.score_sum);
-    std::printf("Avg Depth = %1.1f ", depth);
-    std::printf("Avg Selec = %1.1f ", selective);
-    std::printf("Avg Quies = %1.1f ", quiescence);
-    std::printf("SUM = %ld\n\a\a", t.score_sum);
-    std::fprintf(debug_log, "Avg EBF = %1.1f\n", branching);
-    std::printf("Average BF = %1.1f\n", branching);
+    std::fprintf(debug_log, "Avg EBF = %1.1f\n", a.branching);
     std::fflush(debug_log);
+}
+
+void report(const char* path, std::time_t start, const SuiteTotals& t) {
+    const SuiteAverages a{average(t.depth_sum, t.count), average(t.selective_sum, t.count),
+                          average(t.quiescence_sum, t.count), average(t.ebf_sum, t.count)};
+    // An engine with nowhere to write its log still reports on the console.
+    if (debug_log) log_report(path, start, t, a);
+    std::printf("Avg Depth = %1.1f ", a.depth);
+    std::printf("Avg Selec = %1.1f ", a.selective);
+    std::printf("Avg Quies = %1.1f ", a.quiescence);
+    std::printf("SUM = %ld\n\a\a", t.score_sum);
+    std::printf("Average BF = %1.1f\n", a.branching);
     std::fflush(stdout);
 }
 

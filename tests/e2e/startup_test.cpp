@@ -1,5 +1,5 @@
 // Start-up of the real binary: settings.ini, the log files, the instance header and the echo
-// of the arguments, each failure with its message and exit status.
+// of the arguments, each failure with its message and exit status, and play without logs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -56,26 +56,90 @@ TEST(Startup, SettingsFile) {
     }
 }
 
-TEST(Startup, LogFileThatCannotBeOpened) {
+// The logs are a convenience: with no folder to take them the engine says so once on standard
+// error and plays a whole game without them, suite runs included.
+TEST(Startup, PlaysWithoutLogsWhenNoFolderTakesThem) {
     struct Case {
-        const char* blocked;
-        const char* output;
+        const char* label;
+        bool debug_log_blocked;  // blunders.epd is blocked in every case
+        const char* home;        // relative to the scratch folder; nullptr: unset
+        const char* xdg_state_home;
+        const char* message;  // standard error; @ stands for the scratch folder
     };
     const Case cases[] = {
-        {"debug.log", "Cannot open debug.log\n"},
-        {"blunders.epd", "Cannot open blunders.epd \n"},
+        {"state folder under a plain file", true, "home", "file/state",
+         "Cannot write debug.log and blunders.epd in the working folder or @/file/state/tavik: "
+         "playing without them\n"},
+        {"home under a plain file", true, "file/home", nullptr,
+         "Cannot write debug.log and blunders.epd in the working folder or "
+         "@/file/home/.local/state/tavik: playing without them\n"},
+        {"no HOME", true, nullptr, nullptr,
+         "Cannot write debug.log and blunders.epd in the working folder (no HOME for a state "
+         "folder): playing without them\n"},
+        {"blunders.epd only", false, "home", "file/state",
+         "Cannot write blunders.epd in the working folder or @/file/state/tavik: playing "
+         "without it\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.blocked);
+        SCOPED_TRACE(c.label);
+        // DIR/run is the working folder, so that DIR/tests holds the suite of runsuite. A folder
+        // in a log's place and a state folder under a plain file cannot be written by anyone,
+        // root included.
         RunDir dir;
-        // A folder in its place cannot be opened for appending, whoever runs the test; the
-        // state folder, the logs' second place, cannot be made under a plain file.
-        ASSERT_EQ(mkdir(dir.file(c.blocked).c_str(), 0755), 0);
-        dir.write_file("not-a-folder", "");
-        ScopedEnv state("XDG_STATE_HOME", dir.file("not-a-folder").c_str());
-        RunOutcome run = start_and_close(dir.path());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, c.output);
+        const std::string run = dir.file("run");
+        ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(dir.file("tests").c_str(), 0755), 0);
+        for (const std::string name : {"settings.ini", "obook.txt"})
+            ASSERT_EQ(rename(dir.file(name).c_str(), (run + "/" + name).c_str()), 0);
+        dir.write_file("tests/mini.epd", "4k3/8/8/8/8/8/4P3/4K3 w - -\n");
+        dir.write_file("file", "");
+        if (c.debug_log_blocked) {
+            ASSERT_EQ(mkdir((run + "/debug.log").c_str(), 0755), 0);
+        }
+        ASSERT_EQ(mkdir((run + "/blunders.epd").c_str(), 0755), 0);
+        const std::string home = c.home ? dir.file(c.home) : "";
+        const std::string state = c.xdg_state_home ? dir.file(c.xdg_state_home) : "";
+        ScopedEnv home_env("HOME", c.home ? home.c_str() : nullptr);
+        ScopedEnv state_env("XDG_STATE_HOME", c.xdg_state_home ? state.c_str() : nullptr);
+
+        // sh sends the engine's standard error, shared with the test otherwise, to a file.
+        const std::string errors = dir.file("stderr.txt");
+        EngineProcess engine(run, {"-c", "exec \"$0\" 2>\"$1\"", TAVIK_BINARY, errors}, 0,
+                             "/bin/sh");
+        engine.send("xboard");
+        engine.send("new");
+        engine.send("sd 3");
+        engine.send("e2e4");
+        EXPECT_NE(engine.expect_line_starting("move ", TIMEOUT_MS), "") << engine.transcript();
+        for (int i = 0; i < 6; ++i) {
+            engine.send("go");
+            EXPECT_NE(engine.expect_line_starting("move ", TIMEOUT_MS), "") << engine.transcript();
+        }
+        // The end of the game: a mate in one, then the mated side's turn.
+        engine.send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+        engine.send("go");
+        EXPECT_EQ(engine.expect_line_starting("move ", TIMEOUT_MS), "move a1a8");
+        engine.send("go");
+        EXPECT_EQ(engine.expect_line_starting("1-0", TIMEOUT_MS), "1-0 {White mates}");
+        for (const char* suite : {"runsuite mini 100 0", "runsuite mini 100 2"}) {
+            engine.send(suite);
+            EXPECT_NE(engine.expect_line_starting("\a\aAverage BF", TIMEOUT_MS), "")
+                << suite << "\n"
+                << engine.transcript();
+        }
+        engine.send("quit");
+        EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+
+        std::string message = c.message;
+        if (const size_t at = message.find('@'); at != std::string::npos)
+            message.replace(at, 1, dir.path());
+        EXPECT_EQ(RunDir::read_from(errors), message);
+        EXPECT_EQ(engine.transcript().find("Cannot"), std::string::npos) << engine.transcript();
+        if (!c.debug_log_blocked) {
+            const std::string log = RunDir::read_from(run + "/debug.log");
+            EXPECT_NE(log.find("------New Game-----"), std::string::npos) << log;
+            EXPECT_NE(log.find("Total tree size"), std::string::npos) << log;
+        }
     }
 }
 
