@@ -40,4 +40,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -
   -DTAVIK_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 TAVIK_ENGINE=$PWD/build-asan/tavik bash scripts/selfplay.sh
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Deep|Match|SelfPlay|Readme)'
+# The makefile's test builds its own Release engine from a clone; once is enough.
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^(Deep|Match|SelfPlay|Readme|Makefile)'
