@@ -35,8 +35,15 @@ for f in bin/tavik share/tavik/settings.ini share/tavik/obook.txt share/tavik/te
     share/games/plugins/xboard/tavik.eng share/games/plugins/uci/tavik.eng; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
-grep -qxF "$prefix/bin/tavik" "$prefix/share/games/plugins/xboard/tavik.eng" ||
-    fail "the xboard plugin file does not name the installed program"
+# xboard turns a plugin file's "cd DIR;NAME -fcp ..." line into the engine-list entry
+# "NAME -fd DIR -fcp ...": each protocol's entry shows its own name and runs the installed program.
+for entry in "xboard|Tavik" "uci|Tavik (UCI)"; do
+    IFS='|' read -r protocol name <<<"$entry"
+    plugin=$prefix/share/games/plugins/$protocol/tavik.eng
+    expected=$(printf 'plugin spec 0.0\ncd . -fcp %s;%s\nchess' "$prefix/bin/tavik" "$name")
+    [ "$(cat "$plugin")" = "$expected" ] ||
+        fail "the $protocol plugin file holds '$(cat "$plugin")', not '$expected'"
+done
 mkdir -p "$work"
 
 # The engine behind two named pipes (a coprocess's pipes vanish with it, and its last words
