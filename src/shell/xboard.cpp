@@ -511,64 +511,83 @@ int cmd_name(const Command& c) {
 struct CommandEntry {
     const char* word;
     int (*run)(const Command&);
+    const char* arguments;  // as the help list shows them
+    const char* help;       // one line of the help list
 };
 
-// Compared in this order; the first exact match runs.
+int cmd_help(const Command&);
+
+// Compared in this order; the first exact match runs. The help list shows them in this order.
 constexpr CommandEntry commands[] = {
-    {"time", cmd_time},
-    {"otim", cmd_otim},
-    {"new", cmd_new},
-    {"quit", cmd_quit},
-    {"q", cmd_quit},
-    {"exit", cmd_exit},
-    {"force", cmd_force},
-    {"white", cmd_white},
-    {"black", cmd_black},
-    {"st", cmd_st},
-    {"sd", cmd_sd},
-    {"go", cmd_go},
-    {"g", cmd_go},
-    {"?", cmd_ignore},
-    {".", cmd_status},
-    {"result", cmd_force},
-    {"xboard", cmd_xboard},
-    {"hint", cmd_hint},
-    {"bk", cmd_bk},
-    {"analyze", cmd_analyze},
-    {"undo", cmd_undo},
-    {"remove", cmd_remove},
-    {"post", cmd_ignore},
-    {"nopost", cmd_ignore},
-    {"protover", cmd_protover},
-    {"ping", cmd_ping},
-    {"computer", cmd_ignore},
-    {"random", cmd_ignore},
-    {"accepted", cmd_ignore},
-    {"rejected", cmd_ignore},
-    {"draw", cmd_ignore},
-    {"level", cmd_level},
-    {"hard", cmd_hard},
-    {"easy", cmd_easy},
-    {"eval", cmd_eval},
-    {"d", cmd_display},
-    {"setboard", cmd_setboard},
-    {"flip", cmd_flip},
-    {"bench", cmd_bench},
-    {"list", cmd_list},
-    {"perft", cmd_perft},
-    {"hist", cmd_hist},
-    {"tally", cmd_tally},
-    {"hash", cmd_hash},
-    {"hashsize", cmd_hashsize},
-    {"ehashsize", cmd_ehashsize},
-    {"memory", cmd_memory},
-    {"option", cmd_option},
-    {"runsuite", cmd_runsuite},
-    {"stress", cmd_stress},
-    {"test", cmd_test},
-    {"pst", cmd_pst},
-    {"name", cmd_name},
+    {"time", cmd_time, "N", "the engine's clock: N centiseconds left"},
+    {"otim", cmd_otim, "N", "the opponent's clock: N centiseconds left"},
+    {"new", cmd_new, "", "a new game from the start position; the engine plays Black"},
+    {"quit", cmd_quit, "", "ends the program"},
+    {"q", cmd_quit, "", "the same as quit"},
+    {"exit", cmd_exit, "", "leaves analysis"},
+    {"force", cmd_force, "", "the engine plays neither side; moves typed are played as given"},
+    {"white", cmd_white, "", "White to move; the engine plays Black"},
+    {"black", cmd_black, "", "Black to move; the engine plays White"},
+    {"st", cmd_st, "N", "N seconds a move"},
+    {"sd", cmd_sd, "N", "searches at most N plies deep"},
+    {"go", cmd_go, "", "the engine plays the side to move and moves now"},
+    {"g", cmd_go, "", "the same as go"},
+    {"?", cmd_ignore, "", "moves now when the engine is thinking"},
+    {".", cmd_status, "", "in analysis: time, nodes, depth and the root move searched"},
+    {"result", cmd_force, "RESULT {TEXT}", "the game is over; the engine plays neither side"},
+    {"xboard", cmd_xboard, "", "front-end mode: no board after moves, no console statistics"},
+    {"hint", cmd_hint, "", "the move the engine would play"},
+    {"bk", cmd_bk, "", "the book moves of the position, with their weights"},
+    {"analyze", cmd_analyze, "", "analyses every position until exit"},
+    {"undo", cmd_undo, "", "takes back one move"},
+    {"remove", cmd_remove, "", "takes back two moves"},
+    {"post", cmd_ignore, "", "accepted; the thinking output is always on"},
+    {"nopost", cmd_ignore, "", "accepted; the thinking output is always on"},
+    {"protover", cmd_protover, "N", "the feature line"},
+    {"ping", cmd_ping, "N", "answers pong N when the commands before it are done"},
+    {"computer", cmd_ignore, "", "accepted (the opponent is an engine); no effect"},
+    {"random", cmd_ignore, "", "accepted; no effect"},
+    {"accepted", cmd_ignore, "", "accepted; no effect"},
+    {"rejected", cmd_ignore, "", "accepted; no effect"},
+    {"draw", cmd_ignore, "", "accepted; the engine does not take draw offers"},
+    {"level", cmd_level, "MOVES BASE INC",
+     "time control: MOVES a control (0: the game), BASE minutes or M:SS, INC seconds"},
+    {"hard", cmd_hard, "", "ponders on the opponent's time"},
+    {"easy", cmd_easy, "", "does not ponder"},
+    {"eval", cmd_eval, "", "the evaluation of the position, term by term"},
+    {"d", cmd_display, "", "the board and the position's FEN"},
+    {"setboard", cmd_setboard, "FEN", "sets up the position FEN"},
+    {"flip", cmd_flip, "", "turns the position over: ranks mirrored, colours exchanged"},
+    {"bench", cmd_bench, "", "sets up and shows a pawn ending, a position for timing searches"},
+    {"list", cmd_list, "", "the moves of the position with their ordering scores"},
+    {"perft", cmd_perft, "N", "counts the leaf nodes of the move tree N plies deep, and the ms"},
+    {"hist", cmd_hist, "", "the history table of the side to move, by target square"},
+    {"tally", cmd_tally, "", "the number of used transposition-table entries"},
+    {"hash", cmd_hash, "", "the position key computed from scratch (low 32 bits)"},
+    {"hashsize", cmd_hashsize, "MB", "the transposition table's size, 1 to 1024 MB"},
+    {"ehashsize", cmd_ehashsize, "MB", "the evaluation cache's size, 1 to 1024 MB"},
+    {"memory", cmd_memory, "MB", "both tables together, split as settings.ini's two sizes"},
+    {"option", cmd_option, "NAME=VALUE", "sets MultiPV, UCI_LimitStrength or UCI_Elo"},
+    {"runsuite", cmd_runsuite, "NAME [MS [DEPTH]]",
+     "searches each position of tests/NAME.epd (30000 ms, depth 63 by default)"},
+    {"stress", cmd_stress, "", "runsuite stress 30000 63"},
+    {"test", cmd_test, "", "the colour-flip self-test of the evaluation on tests/flip.epd"},
+    {"pst", cmd_pst, "", "the piece-square tables"},
+    {"name", cmd_name, "TEXT", "the opponent's name, for the game headers of the logs"},
+    {"help", cmd_help, "", "this list"},
 };
+
+constexpr int HELP_WORD_COLUMNS = 26;
+
+// Not a protocol command (front ends never send it): for a person at the console.
+int cmd_help(const Command&) {
+    for (const CommandEntry& e : commands) {
+        const std::string usage = *e.arguments ? std::string(e.word) + " " + e.arguments : e.word;
+        std::printf("%-*s %s\n", HELP_WORD_COLUMNS, usage.c_str(), e.help);
+    }
+    std::fflush(stdout);
+    return 1;
+}
 
 // A line that names no command is the opponent's move.
 void play_input_move(const Command& c) {
