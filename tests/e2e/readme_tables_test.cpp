@@ -2,6 +2,7 @@
 // of itself (its feature line, its uci reply, its help list), so that they cannot drift apart.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,19 +60,11 @@ std::string single_spaced(const std::string& text) {
 
 // The words of a feature line, a quoted value kept whole.
 std::vector<std::string> feature_words(const std::string& line) {
+    static const std::regex word(R"([^ "]+(="[^"]*")?)");
     std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        if (c == ' ' && !quoted) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
+    for (auto w = std::sregex_iterator(line.begin(), line.end(), word); w != std::sregex_iterator();
+         ++w)
+        words.push_back(w->str());
     return words;
 }
 
