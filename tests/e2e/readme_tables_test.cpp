@@ -60,7 +60,7 @@ std::string single_spaced(const std::string& text) {
 
 // The words of a feature line, a quoted value kept whole.
 std::vector<std::string> feature_words(const std::string& line) {
-    static const std::regex word(R"([^ "]+(="[^"]*")?)");
+    static const std::regex word(R"([^ =]+(=("[^"]*"|[^ ]*))?)");
     std::vector<std::string> words;
     for (auto w = std::sregex_iterator(line.begin(), line.end(), word); w != std::sregex_iterator();
          ++w)
