@@ -577,6 +577,13 @@ constexpr CommandEntry commands[] = {
     {"help", cmd_help, "", "this list"},
 };
 
+constexpr bool every_command_has_help() {
+    for (const CommandEntry& e : commands)
+        if (e.arguments == nullptr || e.help == nullptr) return false;
+    return true;
+}
+static_assert(every_command_has_help(), "a command needs its arguments and help line");
+
 constexpr int HELP_WORD_COLUMNS = 26;
 
 // Not a protocol command (front ends never send it): for a person at the console.
