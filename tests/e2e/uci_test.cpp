@@ -352,6 +352,69 @@ TEST(Uci, BadPositionsKeepTheLastGoodOne) {
     }
 }
 
+// A base FEN may leave out the side to move, which it then takes from the game of the moment;
+// set up again, after a refused command or a new table, it keeps the side it was first read
+// with, and a refused command leaves the game as it was.
+TEST(Uci, BaseWithoutItsSideIsSetUpAgainAsFirstRead) {
+    const std::string base = "position fen 4k3/8/8/8/8/8/4P3/4K3";
+    struct Case {
+        const char* label;
+        std::vector<std::string> lines;  // the base is first read with White to move
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {"a refused command after it",
+         {base, "position fen 7k/8/8/8/8/8/8/K7 b - - 0 1 moves a1a2"},
+         {"info string illegal move a1a2"}},
+        {"a refused move after it",
+         {base, base + " moves e1d2 e8d7 e1e2"},
+         {"info string illegal move e1e2"}},
+        {"read with Black to move, then the table resized",
+         {"position startpos moves b1c3", base + " moves e8d7", "setoption name Hash value 2",
+          base + " moves e8d7"},
+         {}},
+        {"read with Black to move, then the table cleared",
+         {"position startpos moves b1c3", base + " moves e8d7", "setoption name Clear Hash",
+          base + " moves e8d7"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Session s;
+        std::vector<std::string> replies;
+        for (const std::string& line : c.lines) {
+            s.uci.send(line);
+            for (const std::string& l : s.uci.sync())
+                if (l != "readyok") replies.push_back(l);
+        }
+        EXPECT_EQ(replies, c.replies);
+        // White to move: its king or its pawn moves.
+        const std::string best = bestmove_of(s.uci.search("go depth 1"));
+        EXPECT_TRUE(best.rfind("e1", 0) == 0 || best.rfind("e2", 0) == 0) << best;
+    }
+}
+
+// searchmoves holds for its own go: the next go searches every move again, with the book and
+// all the lines.
+TEST(Uci, SearchmovesHoldsForItsOwnGoOnly) {
+    RunDir dir;
+    dir.write_file("obook.txt", "e2e4 e7e5\n");
+    UciEngine uci(dir.path());
+    uci.send("setoption name OwnBook value true");
+    uci.send("position startpos");
+    EXPECT_EQ(bestmove_of(uci.search("go depth 3 searchmoves a2a3")), "a2a3");
+    std::vector<std::string> lines = uci.search("go wtime 10000 btime 10000");
+    EXPECT_EQ(lines.front(), "info string book move e2e4") << joined(lines);
+    uci.send("setoption name OwnBook value false");
+    EXPECT_EQ(bestmove_of(uci.search("go depth 3 searchmoves a2a3")), "a2a3");
+    lines = uci.search("go depth 3 searchmoves e2e4");
+    EXPECT_TRUE(lines_starting(lines, "info string").empty()) << joined(lines);
+    EXPECT_EQ(bestmove_of(lines), "e2e4");
+    uci.send("setoption name MultiPV value 3");
+    lines = uci.search("go depth 3");
+    EXPECT_NE(joined(lines).find(" multipv 3 "), std::string::npos) << joined(lines);
+}
+
 TEST(Uci, PositionsFollowEachOtherInAnyOrder) {
     struct Case {
         std::string moves;  // after the base
