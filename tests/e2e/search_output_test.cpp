@@ -186,14 +186,17 @@ TEST_F(XboardOutput, StatusCountsEveryLineOfTheDepth) {
 // line the xboard form has for a sign of life.
 TEST_F(XboardOutput, LongSearchShowsSignsOfLife) {
     engine.send("option MultiPV=3");
-    engine.send(std::string("setboard ") + MIDDLE_GAME);
+    engine.send("new");
     engine.send("post");
-    engine.send("analyze");
+    engine.send("force");
+    engine.send(std::string("setboard ") + MIDDLE_GAME);
+    engine.send("st 8");
+    engine.send("go");
     Thinking last;
     bool repeated = false;
     while (!repeated) {
         const std::string line = next_line();
-        if (line == "<none>") break;
+        if (line == "<none>" || line.rfind("move ", 0) == 0) break;
         const Thinking t = read_thinking(line);
         if (!t.ok) continue;
         repeated = last.ok && t.depth == last.depth && t.score == last.score && t.pv == last.pv &&
@@ -201,7 +204,6 @@ TEST_F(XboardOutput, LongSearchShowsSignsOfLife) {
         last = t;
     }
     EXPECT_TRUE(repeated) << engine.transcript();
-    engine.send("exit");
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0);
 }
@@ -231,10 +233,11 @@ TEST(UciOutput, LongSearchShowsSignsOfLife) {
     UciSession s;
     s.uci.send("setoption name MultiPV value 3");
     s.uci.send(std::string("position fen ") + MIDDLE_GAME);
-    s.uci.send("go infinite");
+    s.uci.send("go movetime 8000");
     std::string pulse;
     std::string line;
-    while (pulse.empty() && s.uci.process().read_line(line, REPLY_MS)) {
+    while (pulse.empty() && s.uci.process().read_line(line, REPLY_MS) &&
+           line.rfind("bestmove", 0) != 0) {
         if (line.rfind("info depth ", 0) == 0 && line.find(" pv") == std::string::npos &&
             line.find("currmove") == std::string::npos)
             pulse = line;
@@ -242,7 +245,8 @@ TEST(UciOutput, LongSearchShowsSignsOfLife) {
     ASSERT_NE(pulse, "") << s.uci.transcript();
     for (const char* field : {"seldepth", "nodes", "nps", "time", "hashfull"})
         EXPECT_NE(word_after(pulse, field), "") << pulse;
-    EXPECT_EQ(lines_starting(s.uci.search("stop"), "bestmove").size(), 1u);
+    if (line.rfind("bestmove", 0) != 0) s.uci.search("stop");
+    EXPECT_EQ(s.uci.sync(), std::vector<std::string>{"readyok"});
 }
 
 // Front ends and match runners take a move's score from the last info line before bestmove,
