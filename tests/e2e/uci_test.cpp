@@ -31,6 +31,16 @@ std::string bestmove_of(const std::vector<std::string>& lines) {
 
 using Session = UciSession;
 
+// A fresh engine with a small book of its own, which it uses only when asked to.
+struct BookDir : RunDir {
+    explicit BookDir(const char* book) { write_file("obook.txt", book); }
+};
+struct BookSession {
+    BookDir dir;
+    UciEngine uci{dir.path()};
+    explicit BookSession(const char* book) : dir(book) {}
+};
+
 }  // namespace
 
 TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
@@ -397,9 +407,8 @@ TEST(Uci, BaseWithoutItsSideIsSetUpAgainAsFirstRead) {
 // searchmoves holds for its own go: the next go searches every move again, with the book and
 // all the lines.
 TEST(Uci, SearchmovesHoldsForItsOwnGoOnly) {
-    RunDir dir;
-    dir.write_file("obook.txt", "e2e4 e7e5\n");
-    UciEngine uci(dir.path());
+    BookSession s("e2e4 e7e5\n");
+    UciEngine& uci = s.uci;
     uci.send("setoption name OwnBook value true");
     uci.send("position startpos");
     EXPECT_EQ(bestmove_of(uci.search("go depth 3 searchmoves a2a3")), "a2a3");
@@ -448,9 +457,8 @@ TEST(Uci, PositionsFollowEachOtherInAnyOrder) {
 // Off by default, as front ends and match runners bring their own openings; when asked for, a
 // book move comes at once, with a scored line of its own for the front end's record.
 TEST(Uci, BookMovesAreSentAtOnceWhenAskedFor) {
-    RunDir dir;
-    dir.write_file("obook.txt", "e2e4 e7e5 g1f3\n");
-    UciEngine uci(dir.path());
+    BookSession s("e2e4 e7e5 g1f3\n");
+    UciEngine& uci = s.uci;
     uci.send("ucinewgame");
     uci.send("position startpos");
     std::vector<std::string> lines = uci.search("go depth 3");
