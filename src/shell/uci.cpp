@@ -241,7 +241,7 @@ void print_identity() {
                 MIN_TABLE_MB, MAX_TABLE_MB);
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Ponder type check default false\n");
-    std::printf("option name OwnBook type check default false\n");
+    std::printf("option name OwnBook type check default %s\n", own_book ? "true" : "false");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n",
                 DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
