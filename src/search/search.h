@@ -319,8 +319,8 @@ struct OutputView {
     int closed;   // the searched position is gone: the rest of the search prints nothing
 };
 extern OutputView output_view;
-// From the poll: after a second without a line, a status line (UCI) or line 1 again with its
-// time and nodes brought up to date (xboard).
+// From the poll: after a second without a line, a status line (UCI) or, with a single line,
+// that line again with its time and nodes brought up to date (xboard).
 void print_search_pulse(int64_t now_ms);
 // After a move search: a last line with the score and line of the move played (pv[1]), unless
 // the lines shown already end with it; always in UCI, where it also carries the totals.

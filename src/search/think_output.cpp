@@ -215,8 +215,9 @@ void print_search_pulse(int64_t now_ms) {
                     (long long)(nodes * 1000 / std::max<int64_t>(elapsed_ms, 1)),
                     (long long)elapsed_ms, hashfull_per_mille());
     } else {
-        // The xboard form has no line without a principal variation.
-        if (line_one.depth == 0) return;
+        // The xboard form has no line without a principal variation. xboard shows several
+        // lines as one set, which a line 1 shown again would break up.
+        if (line_one.depth == 0 || multipv_lines > 1) return;
         print_line_one_again(elapsed_ms);
     }
     mark_line_shown(now_ms);

@@ -182,10 +182,9 @@ TEST_F(XboardOutput, StatusCountsEveryLineOfTheDepth) {
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0);
 }
 
-// A long iteration shows line 1 again with its time and nodes brought up to date: the only
+// A long iteration shows its line again with the time and nodes brought up to date: the only
 // line the xboard form has for a sign of life.
 TEST_F(XboardOutput, LongSearchShowsSignsOfLife) {
-    engine.send("option MultiPV=3");
     engine.send("new");
     engine.send("post");
     engine.send("force");
