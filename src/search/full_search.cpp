@@ -38,10 +38,15 @@ static_assert(ray_step[16] == -16 && ray_step[-17] == 17 && ray_step[1] == -1 &&
 int poll_says_stop() {
     if (nodes <= next_poll) return 0;
     next_poll = next_poll_after(nodes);
-    if (search_limits.nodes > 0 && nodes > search_limits.nodes)
+    if (search_limits.nodes > 0 && nodes > search_limits.nodes) {
         abort_flag = 1;
-    else if (_tick() > time_limit || (Bioskey() != 0 && input_stops_search()))
+        return abort_flag;
+    }
+    const int64_t now = _tick();
+    if (now > time_limit || (Bioskey() != 0 && input_stops_search()))
         abort_flag = 1;
+    else if (output_view.pulse)
+        print_search_pulse(now);
     return abort_flag;
 }
 

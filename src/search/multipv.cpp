@@ -17,6 +17,14 @@ struct RootLine {
 RootLine lines[MAX_MULTIPV];
 int lines_done = 0;  // of the last pass, line 1 included
 
+// The root moves one depth searches before line `line` (from 0): each line leaves out the first
+// moves of the lines above it.
+int moves_before_line(int root_moves, int line) {
+    int count = 0;
+    for (int l = 0; l < line; ++l) count += root_moves - l;
+    return count;
+}
+
 bool taken_by_earlier_line(uint32_t word, int line) {
     for (int i = 0; i < line; ++i)
         if (lines[i].row[1] == word) return true;
@@ -47,12 +55,16 @@ int search_line(const Move* root, int root_moves, int line, int beta) {
     int best = -INF_SCORE;
     l.score = -INF_SCORE;
     l.length = 1;
+    const int before = moves_before_line(root_moves, line);
+    int searched = 0;
     for (int n = -1; n < root_moves; ++n) {
         int i = n < 0 ? first : n;
         if (n >= 0 && i == first) continue;
         Move m = root[i];
         uint32_t word = move_word(m);
         if (taken_by_earlier_line(word, line)) continue;
+        root_progress.move_index = before + searched++;
+        root_progress.move = word;
         domove(&m);
         int score;
         if (fifty > ROOT_REPEAT_FIFTY && rep3()) {
@@ -87,6 +99,10 @@ int search_line(const Move* root, int root_moves, int line, int beta) {
 }  // namespace
 
 int multipv_lines = 1;
+
+int moves_of_depth(int root_moves) {
+    return moves_before_line(root_moves, std::min(multipv_lines, root_moves));
+}
 
 int set_multipv_lines(int k) {
     if (k < 1 || k > MAX_MULTIPV) return 0;

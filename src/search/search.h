@@ -192,9 +192,10 @@ int think(int budget_ms, int reserve_ms, int depth_limit);
 int record_check();
 int search_child(int depth, int alpha, int beta, int node_type);
 // Replays a line of root-move words (row[1..length-1], the layout of pv), checking each move
-// and leaving it in the table as the hash move; prints it when shown is 1, as line number
-// `line`. Returns the material sum at the line's end.
-int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, int line, int shown);
+// and, when to_table is 1, leaving it in the table as the hash move; prints it when shown is
+// 1, as line number `line`. Returns the material sum at the line's end.
+int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, int line, int shown,
+              int to_table = 1);
 inline constexpr int ROOT_REPEAT_FIFTY = 7;  // a root move can only repeat past this counter
 
 // Several root lines (MultiPV): the best multipv_lines root moves, each with its own score and
@@ -203,6 +204,8 @@ inline constexpr int MAX_MULTIPV = 16;
 extern int multipv_lines;
 // Returns 0 and keeps the old count when k is outside 1..MAX_MULTIPV.
 int set_multipv_lines(int k);
+// The root moves one depth searches over all its lines, for the status of the search.
+int moves_of_depth(int root_moves);
 // After an exact iteration of line 1 (score line_one_score, its line in pv[1]): searches lines
 // 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
 // that an abort cuts short is left out of the print.
@@ -260,8 +263,8 @@ extern int root_alpha, root_beta;
 void reset_search_stats();
 // Where the running search stands at the root, for a status line asked for during it.
 struct RootProgress {
-    int move_index;  // of the root move being searched, from 0
-    int move_count;
+    int move_index;  // of the root move being searched, from 0, counted over all the lines
+    int move_count;  // of the whole depth
     uint32_t move;
 };
 extern RootProgress root_progress;
@@ -306,6 +309,25 @@ void print_root_fail(int bound, int shown_score, int bound_score, const Move& be
                      int64_t elapsed_ms);
 // The root move being searched (number from 1), in UCI form and at most once a second.
 void print_current_move(const Move& m, int number);
+
+// How the running search's output is shown. The protocol sets negated and pulse around its
+// searches; closed is cleared at every search's start.
+struct OutputView {
+    int negated;  // scores from the other side's view: xboard's ponder search has the opponent
+                  // to move, and its lines are shown as the engine sees them
+    int pulse;    // a sign of life during long iterations (off in the bench and the suites)
+    int closed;   // the searched position is gone: the rest of the search prints nothing
+};
+extern OutputView output_view;
+// From the poll: after a second without a line, a status line (UCI) or, with a single line,
+// that line again with its time and nodes brought up to date (xboard).
+void print_search_pulse(int64_t now_ms);
+// After a move search: a last line with the score and line of the move played (pv[1]), unless
+// the lines shown already end with it; always in UCI, where it also carries the totals.
+void print_search_end(int score);
+// A book move judged one ply deep (the quiescence search after it), so that a protocol can
+// show a scored line for it; leaves the move in pv[1] and returns its score.
+int book_move_search(uint32_t move);
 
 // Time allocation before an engine move.
 struct Budget {

@@ -61,6 +61,11 @@ bool root_move_excluded(const Move& m) {
            first + search_limits.root_move_count;
 }
 
+// searchmoves narrows the game's own move list of the root; the next search needs it whole.
+void restore_root_list() {
+    if (search_limits.root_move_count > 0) refresh_root();
+}
+
 // Drops the moves that leave the own king attacked and keys the rest by their quiescence value.
 int filter_root_moves(Move* root) {
     Move* end = list_start[2];
@@ -395,14 +400,16 @@ int search_child(int depth, int alpha, int beta, int node_type) {
 }
 
 // The moves are made and taken back, so the line leaves the position as it found it.
-int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, int line, int shown) {
+int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, int line, int shown,
+              int to_table) {
     if (shown) print_line_start(score, elapsed_ms, line);
     int made = 0;
     for (int j = 1; j < length; ++j) {
         Move m = word_move(row[j]);
         if (!move_is_legal(&m)) break;
         if (shown) print_line_move(m);
-        if (HashEntry* e = entry_for_current()) e->move = row[j];
+        if (to_table)
+            if (HashEntry* e = entry_for_current()) e->move = row[j];
         domove(&m);
         ++made;
         int check = record_check();
@@ -429,6 +436,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     st.root_moves = filter_root_moves(st.root);
     if (st.root_moves == 0) {
         pv[1][1] = 0;
+        restore_root_list();
         return inCheck(side) ? -INF_SCORE : 0;
     }
     if (fifty < 2) hash_age = (hash_age + 1) & 255;
@@ -436,6 +444,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     for (int p = 2; p <= 5; ++p) mate_killer[p] = killer1[p] = killer2[p] = 0;
     sort_root(st.root, st.root_moves);
     pv[1][1] = move_word(st.root[0]);
+    pv_length[1] = 2;  // the row always holds a line: here the first move alone
     print_search_start(budget_ms, reserve_ms, start_depth);
     time_limit = search_start_ms + budget_ms;
     if (budget_ms < SHORT_BUDGET_MS) start_depth = 2;
@@ -446,12 +455,11 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     next_poll = next_poll_after(0);
     abort_flag = 0;
     iteration_depth = start_depth;
-    root_progress = {0, st.root_moves, pv[1][1]};
+    root_progress = {0, moves_of_depth(st.root_moves), pv[1][1]};
     int alpha = -INF_SCORE;
 
     // 2. Iterations until a stop rule, the depth limit or the clock ends them.
     while (iteration_depth <= depth_limit) {
-        pv_length[1] = 1;
         int best = -INF_SCORE;
         Move* best_move = nullptr;
         int count_above = 0;
@@ -523,5 +531,23 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
 
     // 3. Report.
     report(st, alpha);
+    restore_root_list();
     return st.result_score;
+}
+
+int book_move_search(uint32_t move) {
+    search_start_ms = _tick();
+    ply = 1;
+    reset_search_stats();
+    iteration_depth = 1;
+    pv[1][1] = 0;  // no line of the table's to show for it
+    print_search_start(0, 0, 1);
+    Move m = word_move(move);
+    domove(&m);
+    record_check();
+    const int score = -squies(-INF_SCORE, INF_SCORE);
+    unmove();
+    pv[1][1] = move;
+    pv_length[1] = 2;
+    return score;
 }

@@ -33,6 +33,11 @@ std::string long_form(const Move& m, bool for_log) {
     return text;
 }
 
+void copy_out(const std::string& text, char* buf) {
+    text.copy(buf, text.size());
+    buf[text.size()] = 0;
+}
+
 }  // namespace
 
 void square_text(int sq, char* out) {
@@ -64,10 +69,12 @@ void printmv(const Move& m) {
     std::printf("%s", long_form(m, false).c_str());
 }
 
+void move_text(const Move& m, char* buf) {
+    copy_out(long_form(m, false), buf);
+}
+
 void move2str(const Move& m, char* buf) {
-    std::string text = long_form(m, true);
-    text.copy(buf, text.size());
-    buf[text.size()] = 0;
+    copy_out(long_form(m, true), buf);
 }
 
 void buildepd(char* buf) {

@@ -80,7 +80,7 @@ void print_hint(uint32_t word) {
 }
 
 // 1 when the search goes on, 0 when it must stop and leave the line to the command loop.
-int answer_during_search(const std::string& line) {
+int answer_line(const std::string& line) {
     const std::string word = first_word(line);
     if (word.empty()) return 1;
     if (word == "?") return running != SearchKind::MOVE;  // only the engine's own move hurries
@@ -112,6 +112,14 @@ int answer_during_search(const std::string& line) {
     return 0;
 }
 
+int answer_during_search(const std::string& line) {
+    const int goes_on = answer_line(line);
+    // Analysis and pondering stop for a line that changes or ends what they search: whatever
+    // they would still print belongs to a position that is gone.
+    if (!goes_on && running != SearchKind::MOVE) output_view.closed = 1;
+    return goes_on;
+}
+
 // Input is waiting after a search: the search stopped for it rather than ending by itself.
 bool search_stopped_for_input() {
     return Bioskey() != 0;
@@ -129,10 +137,15 @@ void analyse() {
 int protocol_think(SearchKind kind, int budget_ms, int reserve_ms, int depth_limit) {
     running = kind;
     search_line_handler = answer_during_search;
+    // The ponder search has the opponent to move; its lines are shown as the engine sees them.
+    // An analysis has its status asked for by the front end (".").
+    output_view = {kind == SearchKind::PONDER, kind != SearchKind::ANALYZE, 0};
     // Only the engine's own move plays at the set strength; analysis shows the best it finds.
     int score = kind == SearchKind::MOVE ? play_search(budget_ms, reserve_ms, depth_limit)
                                          : think(budget_ms, reserve_ms, depth_limit);
     search_line_handler = nullptr;
+    if (kind == SearchKind::MOVE) print_search_end(score);
+    output_view = {};
     return score;
 }
 

@@ -121,6 +121,9 @@ void search_while_waiting();
 void printmvw(const Move& m);
 void printmv(const Move& m);
 void move2str(const Move& m, char* buf);
+// printmv's text into buf, which holds MOVE_TEXT_CHARS.
+inline constexpr int MOVE_TEXT_CHARS = 16;
+void move_text(const Move& m, char* buf);
 void buildepd(char* buf);
 int text_to_square(char file, char rank);
 void square_text(int sq, char* out);  // two characters, no terminator

@@ -28,16 +28,21 @@ constexpr int MAX_MATE_MOVES = 1000;
 constexpr size_t MAX_LINE_CHARS = MAX_GAME_PLIES * 6 + 1000;
 constexpr size_t ECHOED_CHARS = 40;
 
-// Options.
-int own_book = 1;
+// Options. Front ends and match runners bring their own openings, so the book is off until
+// asked for.
+int own_book = 0;
 int ponder_allowed = 0;
 int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
 int default_hash_mb = 1;
 
-// The game as the last good position command gave it: its base ("startpos" or "fen ...") and
-// its moves. A later command with the same base plays on from the common part, so the
-// transposition table, which also holds the book, survives from move to move.
+// The game as the last good position command gave it: its base as sent ("startpos" or
+// "fen ...") and its moves. A later command with the same base plays on from the common part,
+// so the transposition table, which also holds the book, survives from move to move.
 std::string game_base = "startpos";
+// The base's FEN as it was first read. A FEN may leave out the side to move, which the reader
+// then keeps as it finds it; here the side read is written out, so that setting the base up
+// again gives the same game whatever came in between.
+std::string game_base_fen = START_POSITION_FEN;
 std::vector<std::string> game_moves;
 int setup_needed = 0;  // the table was cleared or replaced: set the base up again, book and all
 
@@ -137,24 +142,33 @@ bool play_moves(const Words& moves, size_t first) {
     return true;
 }
 
-// Sets up a base afresh; nullptr when taken, else the fault. The book belongs to the start.
-const char* set_base(const std::string& base) {
+// The FEN a base names: the stored one for the game's own base, else its text.
+std::string fen_of_base(const std::string& base) {
+    if (base == game_base) return game_base_fen;
     // "fen" alone names no position; the reader refuses the empty text.
-    std::string fen =
-        base == "startpos" ? START_POSITION_FEN : base.substr(std::min<size_t>(4, base.size()));
+    return base == "startpos" ? START_POSITION_FEN : base.substr(std::min<size_t>(4, base.size()));
+}
+
+// Sets up a base afresh and makes it the game's; nullptr when taken, else the fault, and the
+// game is untouched. The book belongs to the start.
+const char* set_base(const std::string& base) {
+    const std::string fen = fen_of_base(base);
     if (const char* error = load_fen(fen.c_str())) return error;
     take_fen_counters(fen.c_str());
     if (base == "startpos") readbook();
+    game_base = base;
+    game_base_fen = split_words(fen).size() == 1 ? fen + (side == WHITE ? " w" : " b") : fen;
     game_moves.clear();
     setup_needed = 0;
     return nullptr;
 }
 
 // The last good game again, after a command that failed once it had changed the position.
-void restore_game(const std::string& base, const Words& moves) {
+void restore_game(const std::string& base, const std::string& fen, const Words& moves) {
+    game_base = base;
+    game_base_fen = fen;
     set_base(base);
     play_moves(moves, 0);
-    game_base = base;
 }
 
 // The start position written as a FEN is the start position, book included.
@@ -202,19 +216,20 @@ void cmd_position(const Words& w) {
         return;
     }
     const std::string old_base = game_base;
+    const std::string old_fen = game_base_fen;
     const Words old_moves = game_moves;
     if (const char* error = set_base(base)) {
         // Nothing has changed yet: the reader refuses before it touches the position.
         info_string(std::string("illegal position (") + error + "): " + shortened(base));
         return;
     }
-    game_base = base;
-    if (!play_moves(moves, 0)) restore_game(old_base, old_moves);
+    if (!play_moves(moves, 0)) restore_game(old_base, old_fen, old_moves);
 }
 
 void cmd_ucinewgame() {
     new_game();
     game_base = "startpos";
+    game_base_fen = START_POSITION_FEN;
     game_moves.clear();
     setup_needed = 0;
 }
@@ -226,7 +241,7 @@ void print_identity() {
                 MIN_TABLE_MB, MAX_TABLE_MB);
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Ponder type check default false\n");
-    std::printf("option name OwnBook type check default true\n");
+    std::printf("option name OwnBook type check default %s\n", own_book ? "true" : "false");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n",
                 DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
@@ -490,6 +505,8 @@ void cmd_go(const Words& w) {
         square_text(m.to, text + 2);
         text[4] = 0;
         info_string(std::string("book move ") + text);
+        // Front ends take a move's score from its last info line.
+        print_search_end(book_move_search(book));
         wait_for_stop();
         print_bestmove(book, 0);
         return;
@@ -502,7 +519,7 @@ void cmd_go(const Words& w) {
     const Budget b = g.ponder || g.infinite || !has_clock ? Budget{NO_TIME_LIMIT_MS, 0} : timed;
     const int depth = g.depth >= 0 ? clamp_to_int(g.depth, 1, DEEPEST_LIMIT) : DEEPEST_LIMIT;
     search_line_handler = search_line;
-    const int64_t start = _tick();
+    output_view = {0, 1, 0};
     // go infinite is analysis, which shows the best the engine finds at any level.
     const int score = g.infinite ? think(b.budget_ms, b.reserve_ms, depth)
                                  : play_search(b.budget_ms, b.reserve_ms, depth);
@@ -512,10 +529,10 @@ void cmd_go(const Words& w) {
     if (best != 0) {
         last_score = score;
         record_score(score);
-        const int64_t ms = std::max<int64_t>(_tick() - start, 1);
-        std::printf("info nodes %lld nps %lld time %lld hashfull %d\n", (long long)nodes,
-                    (long long)(nodes * 1000 / ms), (long long)ms, hashfull_per_mille());
+        // The last line carries the move's score and line, and the search's totals.
+        print_search_end(score);
     }
+    output_view = {};
     const uint32_t reply = best ? ponder_move(best) : 0;
     wait_for_stop();
     print_bestmove(best, reply);
@@ -570,6 +587,7 @@ void uci() {
     console_mode = 0;
     default_hash_mb = int(hash_entries * int64_t(sizeof(HashEntry)) >> 20);
     game_base = "startpos";
+    game_base_fen = START_POSITION_FEN;
     game_moves.clear();
     std::fill(std::begin(score_history), std::end(score_history), 0);
     std::string line;

@@ -31,10 +31,14 @@ struct Shown {
 // The lines of one depth, in the order printed.
 using ByDepth = std::map<int, std::vector<Shown>>;
 
-// The full UCI info lines (bound lines left out), by depth.
+// The full UCI info lines (bound lines left out), by depth. The search's last line, which
+// repeats the line of the move played, is left out too.
 ByDepth uci_lines(const std::vector<std::string>& lines) {
     ByDepth by;
-    for (const std::string& l : lines) {
+    size_t end = lines.size();
+    if (end >= 2 && lines.back().rfind("bestmove", 0) == 0) end -= 2;
+    for (size_t i = 0; i < end; ++i) {
+        const std::string& l = lines[i];
         if (l.rfind("info depth", 0) != 0 || l.find(" pv ") == std::string::npos) continue;
         if (l.find("bound") != std::string::npos) continue;
         Shown s{std::stoi(word_after(l, "multipv")), 0, word_after(l, "pv")};

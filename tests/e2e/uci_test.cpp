@@ -31,6 +31,16 @@ std::string bestmove_of(const std::vector<std::string>& lines) {
 
 using Session = UciSession;
 
+// A fresh engine with a small book of its own, which it uses only when asked to.
+struct BookDir : RunDir {
+    explicit BookDir(const char* book) { write_file("obook.txt", book); }
+};
+struct BookSession {
+    BookDir dir;
+    UciEngine uci{dir.path()};
+    explicit BookSession(const char* book) : dir(book) {}
+};
+
 }  // namespace
 
 TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
@@ -45,7 +55,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name Hash type spin default 64 min 1 max 1024",
         "option name Clear Hash type button",
         "option name Ponder type check default false",
-        "option name OwnBook type check default true",
+        "option name OwnBook type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
         "option name Threads type spin default 1 min 1 max 1",
         "option name MultiPV type spin default 1 min 1 max 16",
@@ -209,10 +219,10 @@ TEST(Uci, StrengthLevelLimitsOnlyTheMoveSearch) {
     s.uci.send("setoption name UCI_Elo value 1000");
     s.uci.send("position startpos moves e2e4");
     const std::vector<std::string> played = s.uci.search("go movetime 10000");
-    const std::vector<std::string> totals = lines_starting(played, "info nodes");
-    ASSERT_EQ(totals.size(), 1u) << joined(played);
-    EXPECT_LE(std::stoll(word_after(totals[0], "nodes")),
-              strength_level(1000).nodes + POLL_NODES);
+    ASSERT_GE(played.size(), 2u) << joined(played);
+    const std::string& last = played[played.size() - 2];  // with the search's totals
+    EXPECT_LE(std::stoll(word_after(last, "nodes")), strength_level(1000).nodes + POLL_NODES)
+        << last;
     EXPECT_NE(bestmove_of(played), "<none>");
     s.uci.send("go infinite");
     ASSERT_FALSE(s.uci.read_until("info depth 8").empty()) << s.uci.transcript();
@@ -352,6 +362,68 @@ TEST(Uci, BadPositionsKeepTheLastGoodOne) {
     }
 }
 
+// A base FEN may leave out the side to move, which it then takes from the game of the moment;
+// set up again, after a refused command or a new table, it keeps the side it was first read
+// with, and a refused command leaves the game as it was.
+TEST(Uci, BaseWithoutItsSideIsSetUpAgainAsFirstRead) {
+    const std::string base = "position fen 4k3/8/8/8/8/8/4P3/4K3";
+    struct Case {
+        const char* label;
+        std::vector<std::string> lines;  // the base is first read with White to move
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {"a refused command after it",
+         {base, "position fen 7k/8/8/8/8/8/8/K7 b - - 0 1 moves a1a2"},
+         {"info string illegal move a1a2"}},
+        {"a refused move after it",
+         {base, base + " moves e1d2 e8d7 e1e2"},
+         {"info string illegal move e1e2"}},
+        {"read with Black to move, then the table resized",
+         {"position startpos moves b1c3", base + " moves e8d7", "setoption name Hash value 2",
+          base + " moves e8d7"},
+         {}},
+        {"read with Black to move, then the table cleared",
+         {"position startpos moves b1c3", base + " moves e8d7", "setoption name Clear Hash",
+          base + " moves e8d7"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Session s;
+        std::vector<std::string> replies;
+        for (const std::string& line : c.lines) {
+            s.uci.send(line);
+            for (const std::string& l : s.uci.sync())
+                if (l != "readyok") replies.push_back(l);
+        }
+        EXPECT_EQ(replies, c.replies);
+        // White to move: its king or its pawn moves.
+        const std::string best = bestmove_of(s.uci.search("go depth 1"));
+        EXPECT_TRUE(best.rfind("e1", 0) == 0 || best.rfind("e2", 0) == 0) << best;
+    }
+}
+
+// searchmoves holds for its own go: the next go searches every move again, with the book and
+// all the lines.
+TEST(Uci, SearchmovesHoldsForItsOwnGoOnly) {
+    BookSession s("e2e4 e7e5\n");
+    UciEngine& uci = s.uci;
+    uci.send("setoption name OwnBook value true");
+    uci.send("position startpos");
+    EXPECT_EQ(bestmove_of(uci.search("go depth 3 searchmoves a2a3")), "a2a3");
+    std::vector<std::string> lines = uci.search("go wtime 10000 btime 10000");
+    EXPECT_EQ(lines.front(), "info string book move e2e4") << joined(lines);
+    uci.send("setoption name OwnBook value false");
+    EXPECT_EQ(bestmove_of(uci.search("go depth 3 searchmoves a2a3")), "a2a3");
+    lines = uci.search("go depth 3 searchmoves e2e4");
+    EXPECT_TRUE(lines_starting(lines, "info string").empty()) << joined(lines);
+    EXPECT_EQ(bestmove_of(lines), "e2e4");
+    uci.send("setoption name MultiPV value 3");
+    lines = uci.search("go depth 3");
+    EXPECT_NE(joined(lines).find(" multipv 3 "), std::string::npos) << joined(lines);
+}
+
 TEST(Uci, PositionsFollowEachOtherInAnyOrder) {
     struct Case {
         std::string moves;  // after the base
@@ -382,23 +454,40 @@ TEST(Uci, PositionsFollowEachOtherInAnyOrder) {
     }
 }
 
-TEST(Uci, BookMovesAreSentAtOnce) {
-    RunDir dir;
-    dir.write_file("obook.txt", "e2e4 e7e5 g1f3\n");
-    UciEngine uci(dir.path());
+// Off by default, as front ends and match runners bring their own openings; when asked for, a
+// book move comes at once, with a scored line of its own for the front end's record.
+TEST(Uci, BookMovesAreSentAtOnceWhenAskedFor) {
+    BookSession s("e2e4 e7e5 g1f3\n");
+    UciEngine& uci = s.uci;
     uci.send("ucinewgame");
     uci.send("position startpos");
-    std::vector<std::string> lines = uci.search("go wtime 10000 btime 10000");
-    EXPECT_EQ(lines, (std::vector<std::string>{"info string book move e2e4", "bestmove e2e4"}));
-    uci.send("position startpos moves e2e4");
-    lines = uci.search("go wtime 10000 btime 10000");
-    EXPECT_EQ(lines, (std::vector<std::string>{"info string book move e7e5", "bestmove e7e5"}));
-    // Out of the book, and with the book off, the engine searches.
+    std::vector<std::string> lines = uci.search("go depth 3");
+    EXPECT_TRUE(lines_starting(lines, "info string book move").empty()) << joined(lines);
+    EXPECT_FALSE(lines_starting(lines, "info depth 3").empty()) << joined(lines);
+    uci.send("setoption name OwnBook value true");
+    uci.send("ucinewgame");  // the search has written over the book's positions in the table
+    struct Case {
+        const char* position;
+        const char* move;
+    };
+    const Case cases[] = {{"position startpos", "e2e4"}, {"position startpos moves e2e4", "e7e5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        uci.send(c.position);
+        lines = uci.search("go wtime 10000 btime 10000");
+        ASSERT_EQ(lines.size(), 3u) << joined(lines);
+        EXPECT_EQ(lines[0], std::string("info string book move ") + c.move);
+        EXPECT_EQ(lines[1].rfind("info depth 1 ", 0), 0u) << lines[1];
+        EXPECT_EQ(word_after(lines[1], "score"), "cp") << lines[1];
+        EXPECT_EQ(word_after(lines[1], "pv"), c.move) << lines[1];
+        EXPECT_EQ(lines[2], std::string("bestmove ") + c.move);
+    }
+    // Out of the book, and with the book off again, the engine searches.
     uci.send("position startpos moves d2d4");
-    EXPECT_FALSE(lines_starting(uci.search("go depth 3"), "info depth").empty());
+    EXPECT_FALSE(lines_starting(uci.search("go depth 3"), "info depth 3").empty());
     uci.send("setoption name OwnBook value false");
     uci.send("position startpos");
-    EXPECT_FALSE(lines_starting(uci.search("go depth 3"), "info depth").empty());
+    EXPECT_FALSE(lines_starting(uci.search("go depth 3"), "info depth 3").empty());
 }
 
 TEST(Uci, NothingButUciReachesTheFrontEnd) {
