@@ -45,6 +45,28 @@ inline int castle_rook_to(int type, int king_from) {
     return type == CASTLE_K ? king_from + 1 : king_from - 1;
 }
 
+// Chess960 castling is recorded as the king taking its own rook, and make has already put the
+// king on the rook's square: both go to their targets now, either of which may be the other's
+// origin. The key change is returned.
+[[gnu::noinline]] uint64_t castle_960(UndoRecord* u, int type, int from, int to, int mover) {
+    const int king = KING | mover, rook = ROOK | mover;
+    const int king_to = castle_king_target(type, from), rook_to = castle_rook_target(type, from);
+    u->captured = EMPTY;
+    board[to] = EMPTY;
+    board[king_to] = king;
+    board[rook_to] = rook;
+    king_square[mover] = king_to;
+    return zkey(king, from) ^ zkey(king, king_to) ^ zkey(rook, to) ^ zkey(rook, rook_to);
+}
+
+[[gnu::noinline]] void uncastle_960(int type, int from, int to, int mover) {
+    board[castle_king_target(type, from)] = EMPTY;
+    board[castle_rook_target(type, from)] = EMPTY;
+    board[from] = KING | mover;
+    board[to] = ROOK | mover;
+    king_square[mover] = from;
+}
+
 }  // namespace
 
 // The record keeps the old values, so only it, the key change and the move stay live across
@@ -105,13 +127,18 @@ void domove(const Move* m) {
         }
         case CASTLE_K:
         case CASTLE_Q: {
-            const int rook = ROOK | mover;
-            const int rook_from = castle_rook_from(type, from),
-                      rook_to = castle_rook_to(type, from);
-            board[rook_from] = EMPTY;
-            board[rook_to] = rook;
-            key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(rook, rook_from) ^ zkey(rook, rook_to);
-            king_square[mover] = to;
+            if (chess960) {
+                key = castle_960(u, type, from, to, mover);
+            } else {
+                const int rook = ROOK | mover;
+                const int rook_from = castle_rook_from(type, from),
+                          rook_to = castle_rook_to(type, from);
+                board[rook_from] = EMPTY;
+                board[rook_to] = rook;
+                key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(rook, rook_from) ^
+                      zkey(rook, rook_to);
+                king_square[mover] = to;
+            }
             castle &= mover == WHITE ? 3 : 12;
             ep_square = 0;
             fifty = 0;
@@ -143,7 +170,7 @@ void domove(const Move* m) {
     }
 
     // A term that stays the same would go out and come back in: skip it.
-    if (castle != u->castle) key ^= zkey(9, 64 + u->castle) ^ zkey(9, 64 + castle);
+    if (castle != u->castle) key ^= castle_keys[u->castle] ^ castle_keys[castle];
     if (ep_square != u->ep_square) key ^= zkey(8, u->ep_square) ^ zkey(8, ep_square);
     side = opp;
     hash_lo = ~(u->key_lo ^ uint32_t(key));
@@ -195,6 +222,10 @@ void unmove() {
             break;
         case CASTLE_K:
         case CASTLE_Q:
+            if (chess960) {
+                uncastle_960(type, from, to, mover);
+                break;
+            }
             board[from] = piece;
             board[to] = cap;
             board[castle_rook_to(type, from)] = EMPTY;
