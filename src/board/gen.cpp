@@ -234,9 +234,10 @@ bool castling_king_is_safe(int king_sq, int rook_sq, int king_to) {
 }
 
 // The rights imply king and rook on their squares (the king on its set-up square); only
-// emptiness and attacks are tested. The move's destination is the rook's square.
+// emptiness and attacks are tested. The move's destination is the rook's square. Out of line,
+// so that the standard king step keeps its code.
 template <int S, bool CAPTURES>
-Move* castling_moves_960(Move* p) {
+[[gnu::noinline]] Move* castling_moves_960(Move* p) {
     const int king_sq = king_square[S];
     if (CAPTURES && attacked_by_opponent<S>(king_sq)) return p;
     constexpr int types[2] = {CASTLE_K, CASTLE_Q};
@@ -264,7 +265,8 @@ Move* castling_moves(Move* p) {
     constexpr int king_right = S == WHITE ? 4 : 1, queen_right = S == WHITE ? 8 : 2;
     if ((castle & (king_right | queen_right)) == 0) return p;
     if (!CAPTURES && (undo_top->node_flags & IN_CHECK)) return p;
-    if (chess960) return castling_moves_960<S, CAPTURES>(p);
+    if (chess960) [[unlikely]]
+        return castling_moves_960<S, CAPTURES>(p);
     const bool king_wing = (castle & king_right) && board[e + 1] == EMPTY && board[e + 2] == EMPTY;
     const bool queen_wing = (castle & queen_right) && board[e - 1] == EMPTY &&
                             board[e - 2] == EMPTY && board[e - 3] == EMPTY;
