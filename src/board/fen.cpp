@@ -21,7 +21,7 @@ struct Candidate {
     int squares[64];  // by sq64
     int side;
     int castle;
-    int castle_rook[2][2];
+    int castle_rook[2][2] = {{H8, A8}, {H1, A1}};  // a right not held keeps a board square
     int ep_square;
     int piece_count[16];
     int piece_material[2];
