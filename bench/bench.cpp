@@ -1,5 +1,5 @@
 // Fixed work for speed measurement: perft, evaluation and fixed-depth searches.
-// Usage: bench [perft|eval|search [depth]|all]
+// Usage: bench [perft|eval|search [depth]|chess960|all]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     if (all || std::strcmp(what, "perft") == 0) bench_perft();
     if (all || std::strcmp(what, "eval") == 0) bench_eval();
     if (all) bench_search();
+    if (std::strcmp(what, "chess960") == 0) bench_chess960();
     if (std::strcmp(what, "search") == 0) {
         const int depth = argc > 2 ? std::atoi(argv[2]) : BENCH_DEPTH;
         if (!bench_depth_is_valid(depth)) {

@@ -2,18 +2,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "bench/bench.h"
 #include "board/board.h"
 #include "tools/tools.h"
 
 namespace {
-
-struct PerftCase {
-    const char* name;
-    const char* fen;
-    int depth;
-};
 
 constexpr PerftCase perft_cases[] = {
     {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 6},
@@ -22,20 +17,24 @@ constexpr PerftCase perft_cases[] = {
 
 }  // namespace
 
-void bench_perft() {
+void bench_perft_cases(const PerftCase* cases, int count, const char* total_label) {
     int64_t total_nodes = 0, total_ms = 0;
-    for (const PerftCase& c : perft_cases) {
-        setup(c.fen);
+    for (const PerftCase* c = cases; c != cases + count; ++c) {
+        setup(c->fen);
         const auto start = std::chrono::steady_clock::now();
-        const int64_t leaves = perft(c.depth);
+        const int64_t leaves = perft(c->depth);
         const auto stop = std::chrono::steady_clock::now();
         const int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
-        std::printf("perft %-8s depth %d: nodes %lld, ms %lld, nps %lld\n", c.name, c.depth,
+        std::printf("perft %-8s depth %d: nodes %lld, ms %lld, nps %lld\n", c->name, c->depth,
                     (long long)leaves, (long long)ms, (long long)(leaves * 1000 / (ms ? ms : 1)));
         total_nodes += leaves;
         total_ms += ms;
     }
-    std::printf("perft total: nodes %lld, ms %lld, nps %lld\n", (long long)total_nodes,
+    std::printf("%s: nodes %lld, ms %lld, nps %lld\n", total_label, (long long)total_nodes,
                 (long long)total_ms, (long long)(total_nodes * 1000 / (total_ms ? total_ms : 1)));
+}
+
+void bench_perft() {
+    bench_perft_cases(perft_cases, int(std::size(perft_cases)), "perft total");
 }

@@ -5,11 +5,15 @@
 #include "bench/bench.h"
 #include "tools/tools.h"
 
-void bench_search(int depth) {
-    const BenchTotal t = search_bench(depth);
-    std::printf("search total: positions %d, nodes %lld, ms %lld, nps %lld\n", t.positions,
+void print_search_total(const char* label, const BenchTotal& t) {
+    std::printf("%s: positions %d, nodes %lld, ms %lld, nps %lld\n", label, t.positions,
                 (long long)t.nodes, (long long)t.ms,
                 (long long)(t.nodes * 1000 / (t.ms ? t.ms : 1)));
+}
+
+void bench_search(int depth) {
+    const BenchTotal t = search_bench(depth);
+    print_search_total("search total", t);
     std::printf("Bench: %lld\n", (long long)t.nodes);
     std::fflush(stdout);
 }

@@ -22,6 +22,8 @@ usage: scripts/match.sh [options]
   -t TIME     time per control, minutes or M:SS (default 0:30)
   -i SECONDS  increment per move; gives an incremental clock instead of -m controls
   -p FILE     opening positions, one FEN a line, each played once with either colour
+  -V VARIANT  the variant of every game, as xboard's -variant names it (fischerandom: Chess960,
+              each game from a random start position of the 960)
   -o DIR      output folder for the PGN and the transcripts (default: a new folder in /tmp)
   -b BINARY   the Tavik binary (default: build/tavik of this checkout)
   -w SECONDS  hard limit for the whole match (default: from games and time control)
@@ -43,10 +45,10 @@ export PATH=$PATH:/usr/games
 
 first=tavik opponent=fairymax games=4 moves=40 tc=0:30 inc="" positions="" out="" watchdog=""
 tavik_binary=$root/build/tavik ponder=1 max_load="" first_command="" opponent_command=""
-first_options="" opponent_options=""
+first_options="" opponent_options="" variant=""
 dry_run=${TAVIK_DRY_RUN:-0}
 [ "$dry_run" = 1 ] || dry_run=0
-while getopts "e:c:f:C:F:E:g:m:t:i:p:o:b:w:ns:dh" opt; do
+while getopts "e:c:f:C:F:E:g:m:t:i:p:V:o:b:w:ns:dh" opt; do
     case $opt in
     e) opponent=$OPTARG ;;
     c) opponent_command=$OPTARG ;;
@@ -59,6 +61,7 @@ while getopts "e:c:f:C:F:E:g:m:t:i:p:o:b:w:ns:dh" opt; do
     t) tc=$OPTARG ;;
     i) inc=$OPTARG ;;
     p) positions=$OPTARG ;;
+    V) variant=$OPTARG ;;
     o) out=$OPTARG ;;
     b) tavik_binary=$OPTARG ;;
     w) watchdog=$OPTARG ;;
@@ -80,6 +83,7 @@ base_s=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[3]:-0}))
 [ "$base_s" -ge 1 ] || fail "time must be above zero: $tc"
 [ -z "$inc" ] || is_number "$inc" || fail "increment must be whole seconds: $inc"
 [ -z "$watchdog" ] || is_number "$watchdog" || fail "watchdog must be whole seconds: $watchdog"
+[ -z "$variant" ] || [[ $variant =~ ^[a-z0-9]+$ ]] || fail "variant must be one lower-case word: $variant"
 [ $OPTIND -gt $# ] || fail "unexpected argument: ${!OPTIND}"
 [ -n "$first" ] && [ -n "$opponent" ] || fail "engine names must not be empty"
 [[ $first$opponent =~ [[:space:]] ]] && fail "engine names must not contain blanks: $first, $opponent"
@@ -258,6 +262,7 @@ xb=(xboard -saveSettingsOnExit false -noGUI
     -debug -nameOfDebugFile "$out/xboard-debug.txt" -engineDebugOutput 1)
 if [ -n "$inc" ]; then xb+=(-inc "$inc"); else xb+=(-mps "$moves"); fi
 [ -n "$positions" ] && xb+=(-lpf "$positions" -lpi -2)
+[ -n "$variant" ] && xb+=(-variant "$variant")
 [ "$ponder" -eq 0 ] && xb+=(-xponder)
 [ -n "$first_options" ] && xb+=(-firstOptions "$first_options")
 [ -n "$opponent_options" ] && xb+=(-secondOptions "$opponent_options")

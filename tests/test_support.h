@@ -99,6 +99,10 @@ inline void remember_load_time_state() {
     remember_global(list_start);
     remember_global(gen_cursor);
     remember_global(legal_buffer);
+    remember_global(chess960);
+    remember_global(castle_rook);
+    remember_global(castle_mask);
+    remember_global(castle_keys);
     remember_global(zobrist);
     remember_global(distance_data);
     remember_global(aligned_data);

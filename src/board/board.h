@@ -150,6 +150,7 @@ inline constexpr int castle_mask_entry(int sq) {
     default: return 15;
     }
 }
+// Starts as standard chess has it; a Chess960 set-up rebuilds it for its kings and rooks.
 struct CastleMask {
     int v[192];
     constexpr CastleMask() : v() {
@@ -157,7 +158,39 @@ struct CastleMask {
     }
     constexpr int operator[](int sq) const { return v[sq]; }
 };
-inline constexpr CastleMask castle_mask{};
+
+// Castling. In Chess960 the king and the rook of a right start anywhere on their first rank
+// and end on g and f (king side) or c and d (queen side); the move is recorded as the king taking
+// its own rook, so its squares are those of the two pieces. Standard chess never reads the rook
+// squares: its castling keeps the fixed squares of the move table. The castling state belongs to
+// the position, set by setup and kept by make and unmake.
+inline constexpr int KING_WING = 0, QUEEN_WING = 1;
+inline constexpr int castle_right(int colour, int wing) {
+    return (wing == KING_WING ? 1 : 2) << (2 * colour);
+}
+extern int chess960;
+// The rook square of each right, by colour and wing; read only while the right is held, and
+// fixed from the set-up on, since a right is only ever lost.
+extern int castle_rook[2][2];
+// castle &= mask[from] & mask[to] drops a right when its king or rook leaves or is taken.
+extern CastleMask castle_mask;
+// The castling term of the key for each rights value (the low half in the low bits).
+extern uint64_t castle_keys[16];
+// Chess960 or standard castling from the next set-up on; the caller sets a position up next.
+void set_chess960(int on);
+// The castling term of the key from scratch: per rights value, and in Chess960 per rook square.
+uint64_t castling_key(int rights);
+// Rebuilds the mask and the keys after the rights, rook squares or kings were set.
+void build_castling_tables();
+// The castling state of the colour-flipped position, key included.
+void mirror_castling();
+// Where castling puts the king and the rook, on the king's first rank.
+inline constexpr int castle_king_target(int type, int king_from) {
+    return (king_from & ~15) + (type == CASTLE_K ? 6 : 2);
+}
+inline constexpr int castle_rook_target(int type, int king_from) {
+    return (king_from & ~15) + (type == CASTLE_K ? 5 : 3);
+}
 
 inline constexpr int king_scale_data[64] = {
     37, 37, 37, 37, 37, 34, 34, 34, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19,

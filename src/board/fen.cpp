@@ -13,15 +13,27 @@ constexpr const char* PLACEMENT_ERROR = "error in fen: placement";
 constexpr const char* SIDE_ERROR = "error in fen: no stm";
 constexpr const char* CASTLE_ERROR = "error in fen: castle rights";
 constexpr const char* EP_ERROR = "error in fen: ep sq";
+constexpr const char* CASTLE_ROOK_ERROR = "error in fen: castling right names no rook";
+constexpr const char* CASTLE_WING_ERROR = "error in fen: two castling rooks on one side";
+constexpr const char* CASTLE_KING_ERROR = "error in fen: castling king not between its rooks";
 
 struct Candidate {
     int squares[64];  // by sq64
     int side;
     int castle;
+    int castle_rook[2][2] = {{H8, A8}, {H1, A1}};  // a right not held keeps a board square
     int ep_square;
     int piece_count[16];
     int piece_material[2];
     int king_square[2];
+};
+
+// The castling field as written: K, Q, k and q ask for the outermost rook of a wing (X-FEN), a
+// file letter names the rook's file (HAha, Shredder-FEN; X-FEN's inner rooks). Both are matched
+// against the board once the whole text is read.
+struct CastlingField {
+    bool outermost[2][2];  // [colour][wing]
+    int files[2];          // one bit per file, by colour
 };
 
 // The en-passant field is "-" or a file letter followed by a rank digit.
@@ -29,6 +41,7 @@ enum EpField { EP_NONE, EP_FILE, EP_DONE };
 
 struct Reader {
     Candidate c{};
+    CastlingField castling_field{};
     int field = 1;
     int row = 0, file = 0;
     EpField ep = EP_NONE;
@@ -63,25 +76,19 @@ struct Reader {
     }
 
     const char* castling(char ch) {
-        switch (ch) {
-            case '-':
-                c.castle = 0;
-                return nullptr;
-            case 'K':
-                c.castle |= 4;
-                return nullptr;
-            case 'Q':
-                c.castle |= 8;
-                return nullptr;
-            case 'k':
-                c.castle |= 1;
-                return nullptr;
-            case 'q':
-                c.castle |= 2;
-                return nullptr;
-            default:
-                return CASTLE_ERROR;
+        CastlingField& f = castling_field;
+        if (ch == '-') {
+            f = CastlingField{};
+        } else if (std::strchr("KQkq", ch)) {
+            f.outermost[ch < 'a' ? WHITE : BLACK][(ch | 32) == 'k' ? KING_WING : QUEEN_WING] = true;
+        } else if (ch >= 'A' && ch <= 'H') {
+            f.files[WHITE] |= 1 << (ch - 'A');
+        } else if (ch >= 'a' && ch <= 'h') {
+            f.files[BLACK] |= 1 << (ch - 'a');
+        } else {
+            return CASTLE_ERROR;
         }
+        return nullptr;
     }
 
     const char* en_passant(char ch) {
@@ -141,17 +148,62 @@ const char* placement_fault(const Candidate& c) {
     return nullptr;
 }
 
-// A right stays only while its king and rook stand on their squares.
-void drop_impossible_rights(Candidate& c) {
-    struct Right {
-        int bit, king_sq, rook_sq, colour;
-    };
-    constexpr Right rights[4] = {
-        {4, E1, H1, WHITE}, {8, E1, A1, WHITE}, {1, E8, H8, BLACK}, {2, E8, A8, BLACK}};
-    for (const Right& r : rights)
-        if (c.squares[sq64(r.king_sq)] != (KING | r.colour) ||
-            c.squares[sq64(r.rook_sq)] != (ROOK | r.colour))
-            c.castle &= ~r.bit;
+// The outermost own rook on one wing of the king's rank, or 0.
+int outermost_rook(const Candidate& c, int colour, int wing) {
+    const int king = c.king_square[colour];
+    const int step = wing == KING_WING ? -1 : 1;
+    for (int sq = king - file_of(king) + (wing == KING_WING ? 7 : 0); sq != king; sq += step)
+        if (c.squares[sq64(sq)] == (ROOK | colour)) return sq;
+    return 0;
+}
+
+// Gives a colour the right of the rook on rook_sq (0: none there). Standard chess keeps only a
+// king on the e-file with its rook in the corner and drops any other right without a word, as
+// it always has; Chess960 refuses a right without its rook and two rooks for one wing.
+const char* claim_right(Candidate& c, int colour, int wing, int rook_sq) {
+    const int right = castle_right(colour, wing);
+    if (!chess960) {
+        const int corner = c.king_square[colour] - 4 + (wing == KING_WING ? 7 : 0);
+        if (file_of(c.king_square[colour]) == 4 && rook_sq == corner) {
+            c.castle |= right;
+            c.castle_rook[colour][wing] = rook_sq;
+        }
+        return nullptr;
+    }
+    if (rook_sq == 0) return CASTLE_ROOK_ERROR;
+    if ((c.castle & right) && c.castle_rook[colour][wing] != rook_sq) return CASTLE_WING_ERROR;
+    c.castle |= right;
+    c.castle_rook[colour][wing] = rook_sq;
+    return nullptr;
+}
+
+// A file letter's rook stands on the king side when its file is beyond the king's, so the king
+// always stands between the rooks of its two rights; a king off its first rank has none.
+const char* resolve_castling(Candidate& c, const CastlingField& f) {
+    c.castle = 0;
+    for (int colour = BLACK; colour <= WHITE; ++colour) {
+        if (!f.files[colour] && !f.outermost[colour][KING_WING] && !f.outermost[colour][QUEEN_WING])
+            continue;
+        const int king = c.king_square[colour];
+        const int first_row = colour == WHITE ? 7 : 0;
+        if (row_of(king) != first_row) {
+            if (chess960) return CASTLE_KING_ERROR;
+            continue;
+        }
+        for (int wing = KING_WING; wing <= QUEEN_WING; ++wing) {
+            if (!f.outermost[colour][wing]) continue;
+            if (const char* e = claim_right(c, colour, wing, outermost_rook(c, colour, wing)))
+                return e;
+        }
+        for (int file = 0; file < 8; ++file) {
+            if (!(f.files[colour] >> file & 1)) continue;
+            const int sq = square_of(first_row, file);
+            const int rook_sq = sq != king && c.squares[sq64(sq)] == (ROOK | colour) ? sq : 0;
+            const int wing = file > file_of(king) ? KING_WING : QUEEN_WING;
+            if (const char* e = claim_right(c, colour, wing, rook_sq)) return e;
+        }
+    }
+    return nullptr;
 }
 
 // An en-passant square stays only if the last move could have been a double push over it.
@@ -171,6 +223,7 @@ Candidate current_position() {
     for (int i = 0; i < 64; ++i) c.squares[i] = board[square_of(i / 8, i % 8)];
     c.side = side;
     c.castle = castle;
+    std::memcpy(c.castle_rook, castle_rook, sizeof castle_rook);
     c.ep_square = ep_square;
     std::memcpy(c.piece_count, piece_count, sizeof piece_count);
     std::memcpy(c.piece_material, piece_material, sizeof piece_material);
@@ -182,10 +235,12 @@ void put_position(const Candidate& c) {
     for (int i = 0; i < 64; ++i) board[square_of(i / 8, i % 8)] = c.squares[i];
     side = c.side;
     castle = c.castle;
+    std::memcpy(castle_rook, c.castle_rook, sizeof castle_rook);
     ep_square = c.ep_square;
     std::memcpy(piece_count, c.piece_count, sizeof piece_count);
     std::memcpy(piece_material, c.piece_material, sizeof piece_material);
     std::memcpy(king_square, c.king_square, sizeof king_square);
+    build_castling_tables();
 }
 
 }  // namespace
@@ -204,7 +259,7 @@ const char* load_fen(const char* fen) {
     if (const char* error = reader.read(fen)) return error;
     Candidate& c = reader.c;
     if (const char* error = placement_fault(c)) return error;
-    drop_impossible_rights(c);
+    if (const char* error = resolve_castling(c, reader.castling_field)) return error;
     drop_impossible_ep(c);
 
     // The attack test reads the globals, so the candidate goes in first and out again if the
@@ -238,8 +293,9 @@ uint64_t makehashkey() {
             hi ^= zobrist[board[sq]][sq][1];
         }
     }
-    lo ^= zobrist[9][64 + castle][0] ^ zobrist[8][ep_square][0];
-    hi ^= zobrist[9][64 + castle][1] ^ zobrist[8][ep_square][1];
+    const uint64_t castling = castling_key(castle);
+    lo ^= uint32_t(castling) ^ zobrist[8][ep_square][0];
+    hi ^= uint32_t(castling >> 32) ^ zobrist[8][ep_square][1];
     if (side == BLACK) {
         lo = ~lo;
         hi = ~hi;

@@ -1,5 +1,6 @@
 // Pseudo-legal move generation with ordering scores: the full generator, the capture generator
 // of the quiescence search, the single-piece steps and the single-move test built on them.
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstdio>
@@ -207,6 +208,53 @@ inline int attacked_by_opponent(int sq) {
     return S == WHITE ? attacked_by_black(sq) : attacked_by_white(sq);
 }
 
+// Chess960: every square from the leftmost to the rightmost of the king's and the rook's origins
+// and targets (the two paths always overlap) holds nothing but these two pieces.
+inline bool castling_path_is_clear(int king_sq, int rook_sq, int king_to, int rook_to) {
+    const int first = std::min({king_sq, rook_sq, king_to, rook_to});
+    const int last = std::max({king_sq, rook_sq, king_to, rook_to});
+    for (int sq = first; sq <= last; ++sq)
+        if (board[sq] != EMPTY && sq != king_sq && sq != rook_sq) return false;
+    return true;
+}
+
+// Chess960: the squares the king crosses and its target must not be attacked, tested with the
+// rook lifted, since a rook that shields the king's target stands elsewhere after the move. The
+// king's own square is the in-check test.
+template <int S>
+bool castling_king_is_safe(int king_sq, int rook_sq, int king_to) {
+    const int step = king_to > king_sq ? 1 : -1;
+    board[rook_sq] = EMPTY;
+    bool safe = !attacked_by_opponent<S>(king_to);
+    if (king_sq != king_to)
+        for (int sq = king_sq + step; safe && sq != king_to; sq += step)
+            safe = !attacked_by_opponent<S>(sq);
+    board[rook_sq] = ROOK | S;
+    return safe;
+}
+
+// The rights imply king and rook on their squares (the king on its set-up square); only
+// emptiness and attacks are tested. The move's destination is the rook's square. Out of line,
+// so that the standard king step keeps its code.
+template <int S, bool CAPTURES>
+[[gnu::noinline]] Move* castling_moves_960(Move* p) {
+    const int king_sq = king_square[S];
+    if (CAPTURES && attacked_by_opponent<S>(king_sq)) return p;
+    constexpr int types[2] = {CASTLE_K, CASTLE_Q};
+    constexpr int scores[2] = {CASTLE_K_SCORE, CASTLE_Q_SCORE};
+    for (int wing = KING_WING; wing <= QUEEN_WING; ++wing) {
+        if ((castle & castle_right(S, wing)) == 0) continue;
+        const int rook_sq = castle_rook[S][wing];
+        const int king_to = castle_king_target(types[wing], king_sq);
+        if (!castling_path_is_clear(king_sq, rook_sq, king_to,
+                                    castle_rook_target(types[wing], king_sq)) ||
+            !castling_king_is_safe<S>(king_sq, rook_sq, king_to))
+            continue;
+        p = add(p, types[wing], king_sq, rook_sq, KING | S, scores[wing]);
+    }
+    return p;
+}
+
 // The rights imply king and rook on their squares; only emptiness and attacks are tested.
 // The capture generator does not read the in-check flag, so it tests the king's square itself,
 // once for both wings: the tests change nothing, so their order is free.
@@ -217,6 +265,8 @@ Move* castling_moves(Move* p) {
     constexpr int king_right = S == WHITE ? 4 : 1, queen_right = S == WHITE ? 8 : 2;
     if ((castle & (king_right | queen_right)) == 0) return p;
     if (!CAPTURES && (undo_top->node_flags & IN_CHECK)) return p;
+    if (chess960) [[unlikely]]
+        return castling_moves_960<S, CAPTURES>(p);
     const bool king_wing = (castle & king_right) && board[e + 1] == EMPTY && board[e + 2] == EMPTY;
     const bool queen_wing = (castle & queen_right) && board[e - 1] == EMPTY &&
                             board[e - 2] == EMPTY && board[e - 3] == EMPTY;

@@ -45,6 +45,46 @@ inline int castle_rook_to(int type, int king_from) {
     return type == CASTLE_K ? king_from + 1 : king_from - 1;
 }
 
+// The end of every make: the castling and en-passant terms of the key, then the side and the
+// ply. A term that stays the same would go out and come back in: it is skipped. Forced inline:
+// as a call it would cost make a frame.
+[[gnu::always_inline]] inline void finish_make(const UndoRecord* u, uint64_t key, int opp) {
+    if (castle != u->castle) key ^= castle_keys[u->castle] ^ castle_keys[castle];
+    if (ep_square != u->ep_square) key ^= zkey(8, u->ep_square) ^ zkey(8, ep_square);
+    side = opp;
+    hash_lo = ~(u->key_lo ^ uint32_t(key));
+    hash_hi = ~(u->key_hi ^ uint32_t(key >> 32));
+    ++ply;
+}
+
+// Chess960 castling is recorded as the king taking its own rook, and make has already put the
+// king on the rook's square: both go to their targets now, either of which may be the other's
+// origin. Make and unmake hand over to these in a tail call and keep them out of their own code
+// (a side castles once a game), so that standard chess runs the instructions it always ran.
+[[gnu::cold, gnu::noinline]] void make_castling_960(UndoRecord* u, int type, int from, int to,
+                                                    int mover) {
+    const int king = KING | mover, rook = ROOK | mover;
+    const int king_to = castle_king_target(type, from), rook_to = castle_rook_target(type, from);
+    u->captured = EMPTY;
+    board[to] = EMPTY;
+    board[king_to] = king;
+    board[rook_to] = rook;
+    king_square[mover] = king_to;
+    castle &= mover == WHITE ? 3 : 12;
+    ep_square = 0;
+    fifty = 0;
+    finish_make(u, zkey(king, from) ^ zkey(king, king_to) ^ zkey(rook, to) ^ zkey(rook, rook_to),
+                mover ^ 1);
+}
+
+[[gnu::cold, gnu::noinline]] void unmake_castling_960(int type, int from, int to, int mover) {
+    board[castle_king_target(type, from)] = EMPTY;
+    board[castle_rook_target(type, from)] = EMPTY;
+    board[from] = KING | mover;
+    board[to] = ROOK | mover;
+    king_square[mover] = from;
+}
+
 }  // namespace
 
 // The record keeps the old values, so only it, the key change and the move stay live across
@@ -105,6 +145,8 @@ void domove(const Move* m) {
         }
         case CASTLE_K:
         case CASTLE_Q: {
+            if (chess960) [[unlikely]]
+                return make_castling_960(u, type, from, to, mover);
             const int rook = ROOK | mover;
             const int rook_from = castle_rook_from(type, from),
                       rook_to = castle_rook_to(type, from);
@@ -142,13 +184,7 @@ void domove(const Move* m) {
             return pass_bad_move(m);
     }
 
-    // A term that stays the same would go out and come back in: skip it.
-    if (castle != u->castle) key ^= zkey(9, 64 + u->castle) ^ zkey(9, 64 + castle);
-    if (ep_square != u->ep_square) key ^= zkey(8, u->ep_square) ^ zkey(8, ep_square);
-    side = opp;
-    hash_lo = ~(u->key_lo ^ uint32_t(key));
-    hash_hi = ~(u->key_hi ^ uint32_t(key >> 32));
-    ++ply;
+    finish_make(u, key, opp);
 }
 
 // The mover is the colour of the recorded piece, not the side after the move: a front end's
@@ -195,6 +231,8 @@ void unmove() {
             break;
         case CASTLE_K:
         case CASTLE_Q:
+            if (chess960) [[unlikely]]
+                return unmake_castling_960(type, from, to, mover);
             board[from] = piece;
             board[to] = cap;
             board[castle_rook_to(type, from)] = EMPTY;

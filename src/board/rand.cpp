@@ -51,4 +51,5 @@ void init_zobrist() {
             if (on_board(sq)) put(row, sq);
     // Castling rights 8..15 sit on border indices 72..79.
     for (int sq = 72; sq < 80; ++sq) put(9, sq);
+    build_castling_tables();
 }

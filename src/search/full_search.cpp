@@ -85,8 +85,8 @@ int move_gives_check(const Move& m) {
     int king = king_square[side];
     // Both squares always index the table, so both are read, without a branch between them.
     int near = aligned[king - m.from] | aligned[king - m.to];
-    if (m.type == CASTLE_K) near |= aligned[king - (m.to - 1)];
-    if (m.type == CASTLE_Q) near |= aligned[king - (m.to + 1)];
+    if (m.type == CASTLE_K || m.type == CASTLE_Q)
+        near |= aligned[king - castle_rook_target(m.type, m.from)];
     if (m.type == EN_PASSANT) near |= aligned[king - (m.to + (side == BLACK ? 16 : -16))];
     return near && inCheck(side);
 }

@@ -97,7 +97,9 @@ std::vector<BookCandidate> book_candidates() {
 
 }  // namespace
 
+// The book holds standard openings; Chess960 games start without it.
 void readbook() {
+    if (chess960) return;
     FILE* book = open_data_file(BOOK_FILE, BOOK_FILE);
     if (book == nullptr) {
         std::printf(uci_mode ? "info string Cannot open %s\n" : "Cannot open %s \n", BOOK_FILE);
@@ -114,7 +116,7 @@ void readbook() {
 }
 
 uint32_t book_choice() {
-    if (plies_played() >= BOOK_PLY_LIMIT) return 0;
+    if (chess960 || plies_played() >= BOOK_PLY_LIMIT) return 0;
     sort_moves_by_score(1);
     const std::vector<BookCandidate> candidates = book_candidates();
     // A UCI front end is sent the chosen move alone.
@@ -134,8 +136,9 @@ uint32_t book_choice() {
 }
 
 void show_book_moves() {
-    const std::vector<BookCandidate> candidates =
-        plies_played() < BOOK_PLY_LIMIT ? book_candidates() : std::vector<BookCandidate>{};
+    const std::vector<BookCandidate> candidates = !chess960 && plies_played() < BOOK_PLY_LIMIT
+                                                      ? book_candidates()
+                                                      : std::vector<BookCandidate>{};
     for (const BookCandidate& c : candidates) {
         std::printf("\t");
         printmvw(word_move(c.move));

@@ -1,6 +1,7 @@
 // Text forms of squares, moves and positions: coordinate moves for the front end, the long form
 // with piece letters for thinking output and logs, and the position string of the logs.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "board/board.h"
@@ -38,7 +39,40 @@ void copy_out(const std::string& text, char* buf) {
     buf[text.size()] = 0;
 }
 
+// The protocol's castling text: xboard's O-O and O-O-O; UCI writes the king taking its rook.
+const char* castling_text(const Move& m) {
+    if (!chess960 || uci_mode || (m.type != CASTLE_K && m.type != CASTLE_Q)) return nullptr;
+    return m.type == CASTLE_K ? "O-O" : "O-O-O";
+}
+
+// Chess960 castling field: Shredder-FEN's rook files for UCI (HAha); X-FEN for xboard, which
+// writes K and Q for the outermost rook of a wing and the file only for an inner one.
+void write_castling_960(char*& out) {
+    for (int colour = WHITE; colour >= BLACK; --colour) {
+        for (int wing = KING_WING; wing <= QUEEN_WING; ++wing) {
+            if ((castle & castle_right(colour, wing)) == 0) continue;
+            const int rook = castle_rook[colour][wing];
+            const int step = wing == KING_WING ? 1 : -1;
+            bool outermost = true;
+            for (int sq = rook + step; board[sq] != BORDER; sq += step)
+                if (board[sq] == (ROOK | colour)) outermost = false;
+            char letter = char('a' + file_of(rook));
+            if (!uci_mode && outermost) letter = wing == KING_WING ? 'k' : 'q';
+            *out++ = colour == WHITE ? char(letter - 'a' + 'A') : letter;
+        }
+    }
+}
+
 }  // namespace
+
+const Move* find_castling_text(const char* text) {
+    if (!chess960) return nullptr;
+    const std::string word(text, std::strcspn(text, " \t"));
+    const int type = word == "O-O" ? CASTLE_K : word == "O-O-O" ? CASTLE_Q : -1;
+    for (const Move* m = list_start[1]; type >= 0 && m < list_start[2]; ++m)
+        if (m->type == type) return m;
+    return nullptr;
+}
 
 void square_text(int sq, char* out) {
     out[0] = char('a' + (sq & 7));
@@ -54,6 +88,10 @@ int text_to_square(char file, char rank) {
 void printmvw(const Move& m) {
     if (move_word(m) == 0) {
         std::printf("NULL");
+        return;
+    }
+    if (const char* castling = castling_text(m)) {
+        std::printf("%s", castling);
         return;
     }
     char text[6];
@@ -97,7 +135,9 @@ void buildepd(char* buf) {
     *out++ = ' ';
     *out++ = side ? 'w' : 'b';
     *out++ = ' ';
-    if (castle & 15) {
+    if (chess960 && castle) {
+        write_castling_960(out);
+    } else if (castle & 15) {
         if (castle & 4) *out++ = 'K';
         if (castle & 8) *out++ = 'Q';
         if (castle & 1) *out++ = 'k';

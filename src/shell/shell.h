@@ -74,6 +74,10 @@ void take_fen_counters(const char* fen);
 // Pushes a move search's score into score_history; returns how much the scores have moved.
 int record_score(int score);
 
+// Standard chess (0) or Chess960 (1) from now on; 1 when the rules changed, which sets up the
+// start position under the new rules.
+int set_chess960_game(int on);
+
 // UCI, chosen by the first command of the run (the xboard loop hands over to it); the
 // search's output takes UCI form while uci_mode is set.
 extern int uci_mode;
@@ -126,6 +130,8 @@ inline constexpr int MOVE_TEXT_CHARS = 16;
 void move_text(const Move& m, char* buf);
 void buildepd(char* buf);
 int text_to_square(char file, char rank);
+// Chess960 under xboard: the root move that O-O or O-O-O names, else nullptr.
+const Move* find_castling_text(const char* text);
 void square_text(int sq, char* out);  // two characters, no terminator
 
 // Opening book.

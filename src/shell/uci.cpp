@@ -249,6 +249,7 @@ void print_identity() {
     std::printf("option name UCI_LimitStrength type check default false\n");
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", MAX_STRENGTH_ELO,
                 MIN_STRENGTH_ELO, MAX_STRENGTH_ELO);
+    std::printf("option name UCI_Chess960 type check default false\n");
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -313,6 +314,9 @@ void cmd_setoption(const Words& w) {
         good = read_spin(value, 1, MAX_MULTIPV, n) && set_multipv_lines(n);
     } else if (key == "uci_limitstrength") {
         good = read_check(value, n) && set_limit_strength(n);
+    } else if (key == "uci_chess960") {
+        good = read_check(value, n);
+        if (good && set_chess960_game(n)) setup_needed = 1;
     } else if (key == "uci_elo") {
         good = read_spin(value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, n) && set_strength_elo(n);
     } else {

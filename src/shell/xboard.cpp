@@ -284,11 +284,24 @@ int cmd_remove(const Command&) {
 
 int cmd_protover(const Command&) {
     std::printf(
-        "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
+        "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 "
+        "variants=\"normal,fischerandom\" "
         "myname=\"Tavik %s\" memory=1 option=\"MultiPV -spin 1 1 %d\" "
         "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin %d %d %d\" done=1\n",
         ENGINE_VERSION, MAX_MULTIPV, MAX_STRENGTH_ELO, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO);
     std::fflush(stdout);
+    return 1;
+}
+
+// The rules hold until the next variant command: a new game keeps them.
+int cmd_variant(const Command& c) {
+    const char* p = c.args;
+    const std::string name = next_word(p);
+    if (name != "normal" && name != "fischerandom") {
+        reply_error("unsupported variant", name);
+        return 1;
+    }
+    set_chess960_game(name == "fischerandom");
     return 1;
 }
 
@@ -544,6 +557,8 @@ constexpr CommandEntry commands[] = {
     {"post", cmd_ignore, "", "accepted; the thinking output is always on"},
     {"nopost", cmd_ignore, "", "accepted; the thinking output is always on"},
     {"protover", cmd_protover, "N", "the feature line"},
+    {"variant", cmd_variant, "NAME",
+     "normal or fischerandom (Chess960), for the games that follow"},
     {"ping", cmd_ping, "N", "answers pong N when the commands before it are done"},
     {"computer", cmd_ignore, "", "accepted (the opponent is an engine); no effect"},
     {"random", cmd_ignore, "", "accepted; no effect"},
@@ -640,6 +655,7 @@ int promotion_piece(char letter) {
 }  // namespace
 
 const Move* find_input_move(const char* text) {
+    if (const Move* castling = find_castling_text(text)) return castling;
     char c[5] = {};
     for (int i = 0; i < 5 && text[i]; ++i) c[i] = text[i];
     int from = text_to_square(c[0], c[1]);

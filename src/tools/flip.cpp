@@ -47,11 +47,7 @@ void flip_board() {
         ep_square = mirror(ep_square);
         toggle_key(8, ep_square);
     }
-    if (castle != 0) {
-        toggle_key(9, 64 + castle);
-        castle = ((castle * 4) & 15) | ((castle / 4) & 3);
-        toggle_key(9, 64 + castle);
-    }
+    mirror_castling();
     side ^= 1;
     hash_lo = ~hash_lo;
     hash_hi = ~hash_hi;

@@ -110,7 +110,11 @@ void bench_tables() {
 }
 
 BenchTotal search_bench(int depth) {
-    const std::vector<BenchPosition> positions = read_positions(bench_positions_text);
+    return search_bench_positions(depth, bench_positions_text);
+}
+
+BenchTotal search_bench_positions(int depth, const char* text) {
+    const std::vector<BenchPosition> positions = read_positions(text);
     if (positions.empty()) {
         std::fprintf(stderr, "bench: no positions\n");
         std::exit(1);

@@ -28,6 +28,8 @@ struct BenchTotal {
 void bench_tables();
 // Prints one line per position; the search's own output is silenced meanwhile.
 BenchTotal search_bench(int depth);
+// The same over other positions, given as the lines of an EPD text.
+BenchTotal search_bench_positions(int depth, const char* text);
 int bench_depth_is_valid(int depth);
 // `tavik bench [depth]`: the bench's table, then "N nodes M nps"; the exit status.
 int bench_command(int argc, char** argv);

@@ -176,9 +176,12 @@ TEST(Make, KeyMatchesScratchAlongATreeWalk) {
         const char* fen;
         int depth;
         int64_t leaves;
+        int chess960 = 0;
     };
     const Row rows[] = {
         {START_FEN, 4, 197281},
+        {"nrbnk1qb/4p1pp/3p1r2/ppp2p2/PPPPBBP1/6Q1/4PP1P/NR1NKR2 w FBb - 0 10", 3, 94703, 1},
+        {"3k4/8/8/8/8/8/8/rRK4R w HB - 0 1", 4, 57925, 1},
         {KIWIPETE, 3, 97862},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4, 43238},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
@@ -187,6 +190,7 @@ TEST(Make, KeyMatchesScratchAlongATreeWalk) {
     engine_init();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fen);
+        set_chess960(row.chess960);
         ASSERT_EQ(setup(row.fen), 1);
         WalkResult r;
         walk(row.depth, r);

@@ -71,6 +71,11 @@ TEST(Setup, FieldCases) {
         {"right with a moved king is dropped", "r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", WHITE, 3, 0},
         {"right with a rook of the wrong colour is dropped", "r3k1nR/8/8/8/8/8/8/4K3 w k -", WHITE,
          0, 0},
+        {"rook files of the corners name the four rights", "r3k2r/8/8/8/8/8/8/R3K2R w HAha -",
+         WHITE, 15, 0},
+        {"an inner rook's file is dropped", "r3k2r/8/8/8/8/8/8/R3KR1R w Fa -", WHITE, 2, 0},
+        {"KQ name the corner rooks beside inner ones", "r3k2r/8/8/8/8/8/8/RR2K1RR w KQ -", WHITE,
+         12, 0},
         {"en passant on the wrong rank is dropped", "4k3/8/8/3pP3/8/8/8/4K3 w - d3", WHITE, 0, 0},
         {"en passant onto an occupied square is dropped", "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6", WHITE,
          0, 0},
@@ -123,6 +128,7 @@ TEST(Setup, RejectedTextLeavesThePreviousPositionPlayable) {
         const char* label;
         const char* fen;
         const char* message;
+        int chess960 = 0;
     };
     const Row rows[] = {
         {"empty text", "", "error in fen: placement"},
@@ -161,10 +167,29 @@ TEST(Setup, RejectedTextLeavesThePreviousPositionPlayable) {
         {"en passant file i", "4k3/8/8/8/8/8/8/4K3 w - i6", "error in fen: ep sq"},
         {"en passant with a third character", "4k3/8/8/8/8/8/8/4K3 w - e6e", "error in fen: ep sq"},
         {"en passant dash and letter", "4k3/8/8/8/8/8/8/4K3 w - -e3", "error in fen: ep sq"},
+        {"Chess960: K without a rook beside the king", "4k3/8/8/8/8/8/8/R3K3 w K -",
+         "error in fen: castling right names no rook", 1},
+        {"Chess960: a file letter without a rook", "4k3/8/8/8/8/8/8/R3K2R w G -",
+         "error in fen: castling right names no rook", 1},
+        {"Chess960: a rook of the other colour", "4k3/8/8/8/8/8/8/R3K2r w H -",
+         "error in fen: castling right names no rook", 1},
+        {"Chess960: two rooks for one side", "4k3/8/8/8/8/8/8/4KR1R w HF -",
+         "error in fen: two castling rooks on one side", 1},
+        {"Chess960: an inner rook beside the outermost", "4k3/8/8/8/8/8/8/4KR1R w KF -",
+         "error in fen: two castling rooks on one side", 1},
+        {"Chess960: both rooks on one side of the king", "4k3/8/8/8/8/8/8/1KRR4 w DC -",
+         "error in fen: two castling rooks on one side", 1},
+        {"Chess960: a king off its first rank", "4k3/8/8/8/8/8/4K3/R6R w HA -",
+         "error in fen: castling king not between its rooks", 1},
+        {"Chess960: a black king off its first rank", "8/4k3/8/8/8/8/8/R3K2R w ha -",
+         "error in fen: castling king not between its rooks", 1},
+        {"Chess960: a bad letter", "4k3/8/8/8/8/8/8/R3K2R w KX -", "error in fen: castle rights",
+         1},
     };
     const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
+        set_chess960(r.chess960);
         engine_init(kiwipete);
         ASSERT_TRUE(play("e1f1"));
         ply = 1;
@@ -184,5 +209,47 @@ TEST(Setup, RejectedTextLeavesThePreviousPositionPlayable) {
         EXPECT_EQ(move_word(*list_start[1]), move_word(first));
         EXPECT_EQ(history[1][3][4], 77);
         EXPECT_EQ(perft(3), 77887) << "Kiwipete after Kf1, black to move";
+    }
+}
+
+TEST(Setup, Chess960CastlingFields) {
+    struct Row {
+        const char* label;
+        const char* fen;
+        int castle;
+        const char* rooks[2][2];  // [colour][wing], "" when the right is not held
+    };
+    const Row rows[] = {
+        {"X-FEN", "rk2r3/8/8/8/8/8/8/RK2R3 w KQkq -", 15, {{"e8", "a8"}, {"e1", "a1"}}},
+        {"Shredder-FEN", "rk2r3/8/8/8/8/8/8/RK2R3 w EAea -", 15, {{"e8", "a8"}, {"e1", "a1"}}},
+        {"K names the outermost rook", "1k6/8/8/8/8/8/8/1K1R2R1 w K -", 4, {{"", ""}, {"g1", ""}}},
+        {"an inner rook by its file", "1k6/8/8/8/8/8/8/1K1R2R1 w D -", 4, {{"", ""}, {"d1", ""}}},
+        {"X-FEN and Shredder letters mixed",
+         "2r1k1rr/8/8/8/8/8/8/2R1K1RR w GQhc -",
+         15,
+         {{"h8", "c8"}, {"g1", "c1"}}},
+        {"the king on its target square",
+         "6kr/8/8/8/8/8/8/RRK5 w Bh -",
+         8 | 1,
+         {{"h8", ""}, {"", "b1"}}},
+        {"a letter twice is one right", "4k3/8/8/8/8/8/8/4K2R w HHK -", 4, {{"", ""}, {"h1", ""}}},
+        {"no rights", "rk2r3/8/8/8/8/8/8/RK2R3 b - -", 0, {{"", ""}, {"", ""}}},
+    };
+    engine_init();
+    set_chess960(1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        ASSERT_EQ(setup(r.fen), 1);
+        EXPECT_EQ(castle, r.castle);
+        for (int colour = BLACK; colour <= WHITE; ++colour) {
+            for (int wing = KING_WING; wing <= QUEEN_WING; ++wing) {
+                const char* rook = r.rooks[colour][wing];
+                if (*rook) {
+                    EXPECT_EQ(castle_rook[colour][wing], sq(rook)) << colour << wing;
+                }
+            }
+        }
+        EXPECT_EQ(current_key(), makehashkey());
+        EXPECT_TRUE(position_is_consistent());
     }
 }

@@ -228,6 +228,17 @@ int EngineProcess::wait_exit(int timeout_ms) {
     }
 }
 
+bool lines_until_pong(EngineProcess& engine, int n, int timeout_ms, std::string& said) {
+    engine.send("ping " + std::to_string(n));
+    const std::string pong = "pong " + std::to_string(n);
+    said.clear();
+    for (std::string line; engine.read_line(line, timeout_ms);) {
+        if (line == pong) return true;
+        said += line + "\n";
+    }
+    return false;
+}
+
 RunOutcome start_and_close(const std::string& dir, const std::vector<std::string>& args,
                            const std::string& binary) {
     constexpr int RUN_MS = 20000;

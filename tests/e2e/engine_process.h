@@ -86,6 +86,10 @@ private:
     std::string transcript_;
 };
 
+// Sends "ping n" and collects every line the engine writes before its pong into said; false
+// when the pong does not come in time.
+bool lines_until_pong(EngineProcess& engine, int n, int timeout_ms, std::string& said);
+
 // What an engine wrote and its exit status, for a run whose input is closed at once.
 struct RunOutcome {
     std::string output;

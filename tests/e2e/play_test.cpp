@@ -66,14 +66,9 @@ protected:
 
     // Sends ping n and returns every line up to the pong: what the engine said meanwhile.
     std::string lines_until_pong(int n) {
-        engine.send("ping " + std::to_string(n));
-        std::string said, line;
-        const std::string pong = "pong " + std::to_string(n);
-        while (engine.read_line(line, ANSWER_MS)) {
-            if (line == pong) return said;
-            said += line + "\n";
-        }
-        ADD_FAILURE() << "no " << pong << "\n" << engine.transcript();
+        std::string said;
+        if (!::lines_until_pong(engine, n, ANSWER_MS, said))
+            ADD_FAILURE() << "no pong " << n << "\n" << engine.transcript();
         return said;
     }
 };

@@ -61,6 +61,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name MultiPV type spin default 1 min 1 max 16",
         "option name UCI_LimitStrength type check default false",
         "option name UCI_Elo type spin default 2200 min 1000 max 2200",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     EXPECT_EQ(lines, expected) << uci.transcript();

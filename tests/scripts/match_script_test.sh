@@ -34,6 +34,8 @@ options_rows=(
     "unknown engine name|-d -e nosuch|2|unknown engine: nosuch"
     "command whose program is missing|-e x -c 'nosuch-engine -x'|2|match.sh: cannot find the program of engine command: nosuch-engine -x"
     "dry run notes a missing program|-d -e x -c 'nosuch-engine -x'|0|dry run: cannot find the program of engine command: nosuch-engine -x"
+    "Chess960 by xboard's variant|-d -e fairymax -V fischerandom|0|-variant fischerandom"
+    "a variant of two words|-d -e fairymax -V 'fischer random'|2|variant must be one lower-case word"
     "stray argument|-d -e fairymax extra|2|unexpected argument: extra"
     "blank in a name|-d -e 'a b' -c fairymax|2|engine names must not contain blanks"
 )

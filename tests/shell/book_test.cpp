@@ -259,3 +259,22 @@ TEST(Book, BlackAnswersE4FromTheShippedBook) {
     ASSERT_NE(c.move, 0u);
     EXPECT_NE(c.printed.find(coordinate(c.move) + "=0 "), std::string::npos);
 }
+
+// Chess960 games start without the book: the shipped one marks nothing and is never consulted,
+// even from the standard start position.
+TEST(Book, NotUsedInChess960Games) {
+    engine_init();
+    set_chess960(1);
+    ASSERT_EQ(setup(START_FEN), 1);
+    ScratchDir dir;
+    std::ifstream in(TAVIK_SOURCE_DIR "/run/obook.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(load_book(dir, text.str()), "");
+    EXPECT_EQ(tallyhash(), 0);
+    play("e2e4");
+    const Choice c = choose();
+    EXPECT_EQ(c.printed, "");
+    EXPECT_EQ(c.move, 0u);
+    EXPECT_EQ(capture_stdout(show_book_moves), "\tno book move\n\n");
+}

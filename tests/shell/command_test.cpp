@@ -47,7 +47,8 @@ TEST_F(Command, Replies) {
     };
     const Case cases[] = {
         {"protover 2",
-         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 variants=\"normal\" "
+         "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 "
+         "variants=\"normal,fischerandom\" "
          "myname=\"Tavik 080209 QX\" memory=1 option=\"MultiPV -spin 1 1 16\" "
          "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 2200 1000 2200\" done=1\n"},
         {"ping 7", "pong 7\n"},

@@ -145,3 +145,44 @@ TEST(Notation, PositionString) {
         EXPECT_EQ(position_string(), c.expected);
     }
 }
+
+// Chess960 castling as each protocol writes and reads it, and the castling field of the position
+// string: X-FEN under xboard (a file letter only for an inner rook), Shredder-FEN under UCI.
+TEST(Notation, Chess960CastlingInEachProtocol) {
+    struct Case {
+        const char* label;
+        int uci;
+        const char* input;
+        const char* coordinate;
+        const char* position;
+    };
+    constexpr const char* FEN = "1r2k1r1/8/8/8/8/8/6P1/R3KR1R w FAgb -";
+    const Case cases[] = {
+        {"xboard O-O", 0, "O-O", "O-O", "1r2k1r1/8/8/8/8/8/6P1/R3KR1R w FQkq - 00"},
+        {"xboard O-O-O", 0, "O-O-O", "O-O-O", "1r2k1r1/8/8/8/8/8/6P1/R3KR1R w FQkq - 00"},
+        {"xboard, the king takes its rook", 0, "e1f1", "O-O",
+         "1r2k1r1/8/8/8/8/8/6P1/R3KR1R w FQkq - 00"},
+        {"UCI, the king takes its rook", 1, "e1a1", "e1a1",
+         "1r2k1r1/8/8/8/8/8/6P1/R3KR1R w FAgb - 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init();
+        set_chess960(1);
+        ASSERT_EQ(setup(FEN), 1);
+        uci_mode = c.uci;
+        const Move* m = find_input_move(c.input);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->type == CASTLE_K || m->type == CASTLE_Q);
+        EXPECT_EQ(coordinate(*m), c.coordinate);
+        EXPECT_EQ(long_printed(*m), m->type == CASTLE_K ? "OO" : "OOO");
+        EXPECT_EQ(position_string(), c.position);
+    }
+}
+
+TEST(Notation, CastlingWordsAreNoMoveInStandardChess) {
+    engine_init("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    EXPECT_EQ(find_input_move("O-O"), nullptr);
+    EXPECT_EQ(find_input_move("e1h1"), nullptr);
+    EXPECT_EQ(coordinate(*find_input_move("e1g1")), "e1g1");
+}

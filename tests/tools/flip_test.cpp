@@ -90,3 +90,18 @@ TEST(Flip, RecordsCheckOfTheNewSideToMove) {
     EXPECT_EQ(undo_top->node_flags, SINGLE_REPLY | IN_CHECK);
     EXPECT_EQ(list_size(), 5);
 }
+
+TEST(Flip, Chess960RightsKeepTheirRooks) {
+    engine_init();
+    set_chess960(1);
+    ASSERT_EQ(setup("rnk1r2r/pppppppp/8/8/8/8/PPPPPPPP/R1K1R2R w Ee -"), 1);
+    const int64_t leaves = perft(3);
+    flip_board();
+    EXPECT_EQ(castle_rook[BLACK][KING_WING], sq("e8"));
+    EXPECT_EQ(castle_rook[WHITE][KING_WING], sq("e1"));
+    EXPECT_EQ(current_key(), makehashkey());
+    EXPECT_EQ(perft(3), leaves);
+    const PositionSnapshot flipped = PositionSnapshot::take();
+    ASSERT_EQ(setup("r1k1r2r/pppppppp/8/8/8/8/PPPPPPPP/RNK1R2R b Ee -"), 1);
+    expect_same_position(flipped, PositionSnapshot::take());
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "test_support.h"
 #include "tools/tools.h"
@@ -34,7 +37,45 @@ void expect_counts(const PerftRow* rows, size_t n) {
     }
 }
 
+// A position of tests/data/chess960_perft.epd: "FEN ;D4 n ;D5 n ;id label", counted by a
+// referee engine.
+struct Chess960Row {
+    std::string fen, label;
+    int64_t leaves[6];  // by depth; -1 when the file gives none
+};
+
+std::vector<Chess960Row> chess960_rows() {
+    std::ifstream in(TAVIK_SOURCE_DIR "/tests/data/chess960_perft.epd");
+    std::vector<Chess960Row> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        Chess960Row r{line.substr(0, line.find(';')), "", {-1, -1, -1, -1, -1, -1}};
+        for (size_t at = line.find(';'); at != std::string::npos; at = line.find(';', at + 1)) {
+            if (line.compare(at, 4, ";id ") == 0) r.label = line.substr(at + 4);
+            if (line[at + 1] == 'D') r.leaves[line[at + 2] - '0'] = std::stoll(line.substr(at + 4));
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The rows with a count at depth whose label starts with prefix (or, with others, does not).
+void expect_chess960_counts(int depth, const std::string& prefix, bool others) {
+    const std::vector<Chess960Row> rows = chess960_rows();
+    std::vector<PerftRow> chosen;
+    for (const Chess960Row& r : rows)
+        if (r.leaves[depth] >= 0 && (r.label.rfind(prefix, 0) == 0) != others)
+            chosen.push_back({r.label.c_str(), r.fen.c_str(), depth, r.leaves[depth]});
+    ASSERT_FALSE(chosen.empty());
+    set_chess960(1);
+    expect_counts(chosen.data(), chosen.size());
+}
+
 }  // namespace
+
+TEST(Perft, Chess960CountsToDepthFour) {
+    expect_chess960_counts(4, "", false);
+}
 
 TEST(Perft, KnownCounts) {
     const PerftRow rows[] = {
@@ -87,4 +128,12 @@ TEST(DeepPerft, Position5Depth5) {
 TEST(DeepPerft, Position6Depth5) {
     const PerftRow rows[] = {{"position 6 depth 5", POSITION_6, 5, 164075551}};
     expect_counts(rows, std::size(rows));
+}
+
+TEST(DeepPerft, Chess960StartPositionsDepth5) {
+    expect_chess960_counts(5, "start", false);
+}
+
+TEST(DeepPerft, Chess960GamesAndRulesDepth5) {
+    expect_chess960_counts(5, "start", true);
 }
