@@ -136,6 +136,8 @@ uci)
     for option in Hash Ponder OwnBook "Move Overhead" Threads; do
         grep -q "^< option name $option type" "$scratch/transcript" || fail "no option $option"
     done
+    # The book is off by default in UCI; on, the reply to 1 e4 shows the installed book is found.
+    send "setoption name OwnBook value true"
     send isready
     expect readyok
     # The replies to 1 e4 that the installed book holds.
