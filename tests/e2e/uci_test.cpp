@@ -219,6 +219,25 @@ TEST(Uci, StrengthLevelLimitsOnlyTheMoveSearch) {
     EXPECT_EQ(lines_starting(s.uci.search("stop"), "bestmove").size(), 1u);
 }
 
+// A full-strength search leaves a deep entry for the position in the table; a level's move
+// search of it afterwards still stops at the level's node limit.
+TEST(Uci, LevelAfterAFullStrengthSearchHoldsItsNodeLimit) {
+    constexpr long long POLL_NODES = 2048;
+    constexpr int ELO = 1400;
+    Session s;
+    s.uci.send("setoption name OwnBook value false");
+    s.uci.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6");
+    ASSERT_NE(bestmove_of(s.uci.search("go depth 10")), "<none>") << s.uci.transcript();
+    s.uci.send("setoption name UCI_LimitStrength value true");
+    s.uci.send("setoption name UCI_Elo value " + std::to_string(ELO));
+    s.uci.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6");
+    const std::vector<std::string> played = s.uci.search("go wtime 60000 btime 60000");
+    const std::vector<std::string> totals = lines_starting(played, "info nodes");
+    ASSERT_EQ(totals.size(), 1u) << joined(played);
+    EXPECT_LE(std::stoll(word_after(totals[0], "nodes")), strength_level(ELO).nodes + POLL_NODES)
+        << joined(played);
+}
+
 TEST(Uci, IsReadyDuringASearchLeavesItRunning) {
     Session s;
     s.uci.send("position startpos");

@@ -78,11 +78,10 @@ TEST_F(Strength, FullStrengthSearchesAsBefore) {
     }
 }
 
-// Past its first iteration a level stops at its node limit, and a stronger level searches more.
-// From 1600 up the limits are above the cost of that iteration here.
+// A level stops at its node limit, and a stronger level searches more.
 TEST_F(Strength, LevelsStopAtTheirNodeLimit) {
     int64_t weaker_nodes = 0;
-    for (int elo = 1600; elo < MAX_STRENGTH_ELO; elo += 200) {
+    for (int elo = MIN_STRENGTH_ELO; elo < MAX_STRENGTH_ELO; elo += 200) {
         SCOPED_TRACE(elo);
         move_at_level(MIDDLE_GAME, elo, 1);
         const StrengthLevel l = strength_level(elo);
@@ -93,6 +92,25 @@ TEST_F(Strength, LevelsStopAtTheirNodeLimit) {
         weaker_nodes = nodes;
     }
     EXPECT_EQ(multipv_lines, 1);  // the lines a level searches are its own
+}
+
+// The limit counts from the move search's start, whatever the table holds: a deep entry left
+// by a full-strength search of the same position does not make the level's search start deep.
+TEST_F(Strength, DeepTableEntryKeepsTheLevelWithinItsLimit) {
+    constexpr int FULL_DEPTH = 9;
+    for (int elo : {MIN_STRENGTH_ELO, 1400, 1800}) {
+        SCOPED_TRACE(elo);
+        engine_init(MIDDLE_GAME);
+        testing::internal::CaptureStdout();
+        think(LONG_BUDGET_MS, 0, FULL_DEPTH);
+        set_limit_strength(1);
+        set_strength_elo(elo);
+        std::srand(1);
+        play_search(LONG_BUDGET_MS, 0, 63);
+        testing::internal::GetCapturedStdout();
+        set_limit_strength(0);
+        EXPECT_LE(nodes, strength_level(elo).nodes + POLL_NODES);
+    }
 }
 
 // A low level varies its moves among its lines close to the best: every move it plays is one
