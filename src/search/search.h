@@ -207,8 +207,9 @@ int set_multipv_lines(int k);
 // 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
 // that an abort cuts short is left out of the print.
 void search_other_lines(const Move* root, int root_moves, int line_one_score);
-// The lines of the last pass, best first: their count (0 before a pass, or when line 1 has
-// since changed), a line's score, and a line made the principal variation (pv[1]).
+// The lines of the last pass, best first: their count (0 before a pass, or when pv[1] has
+// since changed other than by taking one of them), a line's score, and a line made the
+// principal variation (pv[1]).
 void forget_root_lines();
 int root_line_count();
 int root_line_score(int line);
@@ -226,13 +227,21 @@ extern int strength_elo;
 int set_limit_strength(int on);
 int set_strength_elo(int elo);
 int strength_is_limited();
-// What one level does; nodes 0 is no limit, lines 1 is no choice.
+// What one level does; nodes 0 is no limit, lines 1 is no choice, overlooked 0 sees every
+// capture.
 struct StrengthLevel {
     int64_t nodes;
     int lines;
     int margin;
+    int overlooked_per_mille;  // of the captures below the root, queen captures excepted
 };
 StrengthLevel strength_level(int elo);
+// A weak level's blind spots: during its move search, the share of captures below the root that
+// it does not see, per mille (0 outside such a search: every capture is seen). Which captures
+// they are follows from the position the capture leaves and a draw made once per move search.
+extern int overlooked_per_mille;
+// Called with the capture made (captured: the piece code taken, EMPTY for none).
+int capture_is_overlooked(int captured);
 // The search of a move to play: think at the set level. Leaves the chosen move and its line in
 // pv[1] and returns its score.
 int play_search(int budget_ms, int reserve_ms, int depth_limit);
