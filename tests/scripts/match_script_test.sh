@@ -34,6 +34,8 @@ options_rows=(
     "unknown engine name|-d -e nosuch|2|unknown engine: nosuch"
     "command whose program is missing|-e x -c 'nosuch-engine -x'|2|match.sh: cannot find the program of engine command: nosuch-engine -x"
     "dry run notes a missing program|-d -e x -c 'nosuch-engine -x'|0|dry run: cannot find the program of engine command: nosuch-engine -x"
+    "fractional increment|-d -e fairymax -t 1 -i 0.6|0|-inc 0.6"
+    "increment not in seconds|-d -e fairymax -i 1:30|2|increment must be seconds: 1:30"
     "stray argument|-d -e fairymax extra|2|unexpected argument: extra"
     "blank in a name|-d -e 'a b' -c fairymax|2|engine names must not contain blanks"
 )
