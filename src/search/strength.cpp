@@ -13,17 +13,18 @@ int overlooked_per_mille = 0;
 
 namespace {
 
-// The ladder, calibrated by matches between neighbouring levels at 1 minute + 1 second, where
-// 200 points apart should score about 76%. The top anchor's nodes are about what a move at
-// that clock searches at full strength here, for the levels just below it.
+// The ladder, calibrated against a referee whose levels its authors rated (stockfish 15.1's
+// UCI_Elo, at 60 s + 0.6 s): each anchor scores about even against the referee's level of the
+// same number. The referee stops at 1350, so the lowest anchor is set below the slope measured
+// above it; the top is full strength's own rating there. The top anchor's nodes serve only the
+// levels just below it.
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {62000, 3, 45, 300}}, {1200, {76000, 2, 20, 200}}, {1400, {115000, 1, 0, 120}},
-    {1600, {270000, 1, 0, 60}},  {1800, {680000, 1, 0, 0}},   {2000, {1500000, 1, 0, 0}},
-    {2200, {2300000, 1, 0, 0}},
+    {1000, {40000, 3, 60, 500}}, {1400, {80000, 1, 0, 210}}, {1700, {150000, 1, 0, 90}},
+    {2000, {1200000, 1, 0, 0}},  {2100, {3000000, 1, 0, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);

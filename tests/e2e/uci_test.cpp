@@ -50,7 +50,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name Threads type spin default 1 min 1 max 1",
         "option name MultiPV type spin default 1 min 1 max 16",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 2200 min 1000 max 2200",
+        "option name UCI_Elo type spin default 2100 min 1000 max 2100",
         "uciok",
     };
     EXPECT_EQ(lines, expected) << uci.transcript();
@@ -74,10 +74,10 @@ TEST(Uci, OptionsTakeGoodValuesAndNameBadOnes) {
         {"setoption name move overhead value 100", nullptr},
         {"setoption name Threads value 1", nullptr},
         {"setoption name UCI_Elo value 1000", nullptr},
-        {"setoption name UCI_Elo value 2200", nullptr},
+        {"setoption name UCI_Elo value 2100", nullptr},
         {"setoption name UCI_LimitStrength value true", nullptr},
         {"setoption name UCI_Elo value 999", "info string bad value for UCI_Elo: 999"},
-        {"setoption name UCI_Elo value 2201", "info string bad value for UCI_Elo: 2201"},
+        {"setoption name UCI_Elo value 2101", "info string bad value for UCI_Elo: 2101"},
         {"setoption name UCI_Elo value strong", "info string bad value for UCI_Elo: strong"},
         {"setoption name UCI_LimitStrength value 1",
          "info string bad value for UCI_LimitStrength: 1"},

@@ -52,7 +52,9 @@ TEST_F(Strength, LadderGrowsWithTheLevel) {
         EXPECT_GE(l.nodes, weaker.nodes);
         EXPECT_LE(l.lines, weaker.lines);
         EXPECT_LE(l.margin, weaker.margin);
-        EXPECT_TRUE(l.nodes > weaker.nodes || l.margin < weaker.margin || l.lines < weaker.lines);
+        EXPECT_LE(l.overlooked_per_mille, weaker.overlooked_per_mille);
+        EXPECT_TRUE(l.nodes > weaker.nodes || l.margin < weaker.margin || l.lines < weaker.lines ||
+                    l.overlooked_per_mille < weaker.overlooked_per_mille);
         EXPECT_LE(l.lines, MAX_MULTIPV);
         weaker = l;
     }
@@ -60,6 +62,7 @@ TEST_F(Strength, LadderGrowsWithTheLevel) {
     EXPECT_EQ(top.nodes, 0);
     EXPECT_EQ(top.lines, 1);
     EXPECT_EQ(top.margin, 0);
+    EXPECT_EQ(top.overlooked_per_mille, 0);
 }
 
 TEST_F(Strength, SettingsStayInTheirRanges) {
@@ -183,7 +186,7 @@ TEST_F(Strength, LowLevelsMissSomeShortTactics) {
     };
     constexpr int FULL_DEPTH = 8;
     constexpr unsigned SEEDS = 3;
-    constexpr int SIGHTED_ELO = 1800;
+    constexpr int SIGHTED_ELO = 2000;
     auto misses_at = [&](int elo, unsigned seeds) {
         int missed = 0;
         for (const Case& c : cases)
