@@ -216,9 +216,10 @@ int root_line_score(int line);
 void take_root_line(int line);
 
 // Strength levels: a weaker player's move search. Below the top level the search stops past a
-// node limit that grows with the level (once its first iteration is complete, so that short
-// tactics are always seen), and the low levels choose among their best root lines within a
-// margin that shrinks with the level. Off by default: the search is then exactly think.
+// node limit that grows with the level (counted from the search's start; only the depth-2
+// iteration, which sees a mate in one and a free queen, always completes), the low levels do
+// not see some captures, and the lowest choose among their best root lines within a margin
+// that shrinks with the level. Off by default: the search is then exactly think.
 inline constexpr int MIN_STRENGTH_ELO = 1000;
 inline constexpr int MAX_STRENGTH_ELO = 2100;  // full strength
 extern int limit_strength;
@@ -290,7 +291,7 @@ struct SearchLimits {
     int64_t nodes;        // the search stops at the first poll past this count; 0: no limit
     int mate_moves;       // stop once a mate in at most this many moves is proved; 0: no such stop
     int root_move_count;  // searchmoves: only these root moves are searched; 0: all of them
-    int64_t level_nodes;  // a strength level's limit: nodes takes it after an exact iteration
+    int64_t level_nodes;  // a strength level's limit: nodes takes it past the level's depth 2
     uint32_t root_moves[MAX_ROOT_MOVES];
 };
 extern SearchLimits search_limits;
