@@ -20,7 +20,7 @@ usage: scripts/match.sh [options]
   -g GAMES    number of games, colours alternating (default 4)
   -m MOVES    moves per time control (default 40)
   -t TIME     time per control, minutes or M:SS (default 0:30)
-  -i SECONDS  increment per move; gives an incremental clock instead of -m controls
+  -i SECONDS  increment per move, whole or not (0.6); an incremental clock instead of -m controls
   -p FILE     opening positions, one FEN a line, each played once with either colour
   -V VARIANT  the variant of every game, as xboard's -variant names it (fischerandom: Chess960,
               each game from a random start position of the 960)
@@ -81,7 +81,7 @@ is_number "$moves" && [ "$moves" -ge 1 ] || fail "moves must be a positive numbe
 [[ $tc =~ ^([0-9]+)(:([0-5][0-9]))?$ ]] || fail "time must be minutes or M:SS: $tc"
 base_s=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[3]:-0}))
 [ "$base_s" -ge 1 ] || fail "time must be above zero: $tc"
-[ -z "$inc" ] || is_number "$inc" || fail "increment must be whole seconds: $inc"
+[ -z "$inc" ] || [[ $inc =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "increment must be seconds: $inc"
 [ -z "$watchdog" ] || is_number "$watchdog" || fail "watchdog must be whole seconds: $watchdog"
 [ -z "$variant" ] || [[ $variant =~ ^[a-z0-9]+$ ]] || fail "variant must be one lower-case word: $variant"
 [ $OPTIND -gt $# ] || fail "unexpected argument: ${!OPTIND}"
@@ -232,8 +232,9 @@ make_launcher second "$opponent" "$opponent_command"
 # Bounds: a hard limit for the match, and a stall limit for a silent transcript (a hang, or a
 # dead engine whose clock xboard would otherwise wait out).
 if [ -n "$inc" ]; then
-    game_s=$((2 * (base_s + 200 * inc) + 30))
-    stall_s=$((base_s + 100 * inc + 60))
+    inc_s=$((10#${inc%%.*} + 1))  # a fractional increment rounded up, for the bounds alone
+    game_s=$((2 * (base_s + 200 * inc_s) + 30))
+    stall_s=$((base_s + 100 * inc_s + 60))
 else
     game_s=$((2 * base_s * ((200 + moves - 1) / moves) + 30))
     stall_s=$((base_s + 60))

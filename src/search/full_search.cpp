@@ -330,6 +330,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
     uint32_t best_move = 0;
     int best_marker = 0;
     int tried = 0;
+    int overlooked = 0;
     for (;;) {
         // 1. Pick and make the next move.
         int stage = pick_move(p, n);
@@ -345,6 +346,13 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         // 2. Legality, lazily: the evasions are legal already.
         if (!in_check && !move_leaves_king_safe(m)) {
             unmove();
+            continue;
+        }
+        // 2b. A weak level does not see some captures; never an evasion, so no false mate.
+        if (overlooked_per_mille != 0 && !in_check &&
+            capture_is_overlooked(undo_top[-1].captured)) {
+            unmove();
+            overlooked = 1;
             continue;
         }
         // 3. A move into a repeated position scores 0 unsearched.
@@ -406,8 +414,9 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         ++tried;
         if (n.node_type == CUT_NODE) n.node_type = ALL_NODE;
     }
-    // Node exit. No legal move and not in check: stalemate, nothing stored.
-    if (tried == 0) return 0;
+    // Node exit. No legal move and not in check: stalemate, nothing stored. Only overlooked
+    // captures: the position as it stands, as a player who sees no move there would judge it.
+    if (tried == 0) return overlooked ? evaluate(n.alpha, n.beta) : 0;
     if (bound == EXACT && type_is_quiet(word_type(best_move))) {
         hbump(best_move, depth + best_marker);
         record_killer(best_move);

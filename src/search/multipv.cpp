@@ -15,7 +15,8 @@ struct RootLine {
 };
 
 RootLine lines[MAX_MULTIPV];
-int lines_done = 0;  // of the last pass, line 1 included
+int lines_done = 0;       // of the last pass, line 1 included
+uint32_t lines_move = 0;  // the move pv[1] starts with while it holds one of these lines
 
 // The root moves one depth searches before line `line` (from 0): each line leaves out the first
 // moves of the lines above it.
@@ -118,6 +119,7 @@ void search_other_lines(const Move* root, int root_moves, int line_one_score) {
     int done = 1;
     while (done < count && search_line(root, root_moves, done, lines[done - 1].score + 1)) ++done;
     lines_done = done;
+    lines_move = lines[0].row[1];
     int64_t elapsed_ms = _tick() - search_start_ms;
     for (int i = 0; i < done; ++i)
         walk_line(lines[i].row, lines[i].length, lines[i].score, elapsed_ms, i + 1, 1);
@@ -129,7 +131,7 @@ void forget_root_lines() {
 
 int root_line_count() {
     // A deeper iteration cut short may have found a new best move the lines do not know.
-    return lines_done > 0 && lines[0].row[1] == pv[1][1] ? lines_done : 0;
+    return lines_done > 0 && lines_move == pv[1][1] ? lines_done : 0;
 }
 
 int root_line_score(int line) {
@@ -139,4 +141,5 @@ int root_line_score(int line) {
 void take_root_line(int line) {
     std::copy(lines[line].row, lines[line].row + MAX_PLY, pv[1]);
     pv_length[1] = lines[line].length;
+    lines_move = pv[1][1];
 }

@@ -210,32 +210,42 @@ int moves_of_depth(int root_moves);
 // 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
 // that an abort cuts short is left out of the print.
 void search_other_lines(const Move* root, int root_moves, int line_one_score);
-// The lines of the last pass, best first: their count (0 before a pass, or when line 1 has
-// since changed), a line's score, and a line made the principal variation (pv[1]).
+// The lines of the last pass, best first: their count (0 before a pass, or when pv[1] has
+// since changed other than by taking one of them), a line's score, and a line made the
+// principal variation (pv[1]).
 void forget_root_lines();
 int root_line_count();
 int root_line_score(int line);
 void take_root_line(int line);
 
 // Strength levels: a weaker player's move search. Below the top level the search stops past a
-// node limit that grows with the level (once its first iteration is complete, so that short
-// tactics are always seen), and the low levels choose among their best root lines within a
-// margin that shrinks with the level. Off by default: the search is then exactly think.
+// node limit that grows with the level (counted from the search's start; only the depth-2
+// iteration, which sees a mate in one and a free queen, always completes), the low levels do
+// not see some captures, and the lowest choose among their best root lines within a margin
+// that shrinks with the level. Off by default: the search is then exactly think.
 inline constexpr int MIN_STRENGTH_ELO = 1000;
-inline constexpr int MAX_STRENGTH_ELO = 2200;  // full strength
+inline constexpr int MAX_STRENGTH_ELO = 2100;  // full strength
 extern int limit_strength;
 extern int strength_elo;
 // Each returns 0 and keeps the old setting for a value out of range (on: 0 or 1).
 int set_limit_strength(int on);
 int set_strength_elo(int elo);
 int strength_is_limited();
-// What one level does; nodes 0 is no limit, lines 1 is no choice.
+// What one level does; nodes 0 is no limit, lines 1 is no choice, overlooked 0 sees every
+// capture.
 struct StrengthLevel {
     int64_t nodes;
     int lines;
     int margin;
+    int overlooked_per_mille;  // of the captures below the root, queen captures excepted
 };
 StrengthLevel strength_level(int elo);
+// A weak level's blind spots: during its move search, the share of captures below the root that
+// it does not see, per mille (0 outside such a search: every capture is seen). Which captures
+// they are follows from the position the capture leaves and a draw made once per move search.
+extern int overlooked_per_mille;
+// Called with the capture made (captured: the piece code taken, EMPTY for none).
+int capture_is_overlooked(int captured);
 // The search of a move to play: think at the set level. Leaves the chosen move and its line in
 // pv[1] and returns its score.
 int play_search(int budget_ms, int reserve_ms, int depth_limit);
@@ -284,7 +294,7 @@ struct SearchLimits {
     int64_t nodes;        // the search stops at the first poll past this count; 0: no limit
     int mate_moves;       // stop once a mate in at most this many moves is proved; 0: no such stop
     int root_move_count;  // searchmoves: only these root moves are searched; 0: all of them
-    int64_t level_nodes;  // a strength level's limit: nodes takes it after an exact iteration
+    int64_t level_nodes;  // a strength level's limit: nodes takes it past the level's depth 2
     uint32_t root_moves[MAX_ROOT_MOVES];
 };
 extern SearchLimits search_limits;

@@ -43,6 +43,10 @@ int squies(int alpha, int beta) {
         domove(slot);
         prefetch_eval_entry();
         undo_top->node_flags = 0;
+        if (overlooked_per_mille != 0 && capture_is_overlooked(undo_top[-1].captured)) {
+            unmove();
+            continue;
+        }
         if (capture_cannot_reach(e, *slot, alpha) && !inCheck(side)) {
             ++search_stats.cut_delta;
             unmove();

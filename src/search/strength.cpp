@@ -9,20 +9,22 @@
 
 int limit_strength = 0;
 int strength_elo = MAX_STRENGTH_ELO;
+int overlooked_per_mille = 0;
 
 namespace {
 
-// The ladder, calibrated by matches between neighbouring levels at 1 minute + 1 second, where
-// 200 points apart should score about 76%. The top anchor's nodes are about what a move at
-// that clock searches at full strength here, for the levels just below it.
+// The ladder, calibrated against a referee whose levels its authors rated (stockfish 15.1's
+// UCI_Elo, at 60 s + 0.6 s): each anchor scores about even against the referee's level of the
+// same number. The referee stops at 1350, so the lowest anchor is set below the slope measured
+// above it; the top is full strength's own rating there. The top anchor's nodes serve only the
+// levels just below it.
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {62000, 3, 45}},   {1200, {76000, 2, 20}},    {1400, {115000, 1, 0}},
-    {1600, {270000, 1, 0}},   {1800, {680000, 1, 0}},    {2000, {1500000, 1, 0}},
-    {2200, {2300000, 1, 0}},
+    {1000, {40000, 3, 60, 500}}, {1400, {80000, 1, 0, 190}}, {1700, {250000, 1, 0, 45}},
+    {2000, {2200000, 1, 0, 0}},  {2100, {3000000, 1, 0, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);
@@ -47,7 +49,20 @@ int chosen_line(int margin) {
     return 0;
 }
 
+uint32_t overlook_draw = 0;  // drawn once per move search: its blind spots stay put within it
+
 }  // namespace
+
+// A blind spot is a property of the position the capture leaves, so the search sees the same
+// tree however it reaches it; a queen taken is always seen, by either side.
+int capture_is_overlooked(int captured) {
+    if (captured == EMPTY || (captured & ~1) == QUEEN) return 0;
+    uint32_t h = (hash_lo ^ overlook_draw) * 0x9E3779B1u ^ hash_hi;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    return h % 1000 < uint32_t(overlooked_per_mille);
+}
 
 int set_strength_elo(int elo) {
     if (elo < MIN_STRENGTH_ELO || elo > MAX_STRENGTH_ELO) return 0;
@@ -68,7 +83,7 @@ int strength_is_limited() {
 // Between two anchors the node limit grows geometrically and the margin shrinks linearly; the
 // lines are those of the weaker anchor.
 StrengthLevel strength_level(int elo) {
-    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0};
+    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0, 0};
     elo = std::max(elo, MIN_STRENGTH_ELO);
     int i = 0;
     while (LADDER[i + 1].elo <= elo) ++i;
@@ -77,9 +92,10 @@ StrengthLevel strength_level(int elo) {
     const double t = double(elo - low.elo) / (high.elo - low.elo);
     const double nodes =
         double(low.level.nodes) * std::pow(double(high.level.nodes) / low.level.nodes, t);
-    const int margin =
-        int(std::lround(low.level.margin + (high.level.margin - low.level.margin) * t));
-    return {std::max<int64_t>(std::llround(nodes), 1), low.level.lines, margin};
+    auto between = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return {std::max<int64_t>(std::llround(nodes), 1), low.level.lines,
+            between(low.level.margin, high.level.margin),
+            between(low.level.overlooked_per_mille, high.level.overlooked_per_mille)};
 }
 
 int play_search(int budget_ms, int reserve_ms, int depth_limit) {
@@ -89,11 +105,14 @@ int play_search(int budget_ms, int reserve_ms, int depth_limit) {
     const int64_t node_limit = search_limits.nodes;
     multipv_lines = std::max(shown_lines, level.lines);
     search_limits.level_nodes = level.nodes;
+    overlooked_per_mille = level.overlooked_per_mille;
+    overlook_draw = uint32_t(std::rand()) * 0x10001u;
     forget_root_lines();
     int score = think(budget_ms, reserve_ms, depth_limit);
     multipv_lines = shown_lines;
     search_limits.nodes = node_limit;
     search_limits.level_nodes = 0;
+    overlooked_per_mille = 0;
     if (const int line = chosen_line(level.margin)) {
         take_root_line(line);
         score = root_line_score(line);

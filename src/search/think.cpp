@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int START_DEPTH = 3;
+// A strength level starts here and always completes the iterations up to this depth, which see
+// a mate in one and a free piece; from the next one on its node limit holds at every poll.
+constexpr int LEVEL_FREE_DEPTH = 2;
 constexpr int SHORT_BUDGET_MS = 200;  // below this the search starts one ply shallower
 constexpr int ROOT_WINDOW = 40;       // aspiration half-width around the expected score
 constexpr int FAIL_WIDEN = 120;       // second step of widening after a fail at the root
@@ -96,17 +99,21 @@ Move* find_root_move(Move* root, int n, uint32_t word) {
 }
 
 // Resumes from the root's table entry when its move is still playable: sets the window,
-// result_score, last_bound and resume_flag and returns the start depth.
+// result_score, last_bound and resume_flag and returns the start depth. At a level the entry
+// only puts its move first.
 int resume_from_table(RootState& st) {
     root_alpha = -INF_SCORE;
     root_beta = INF_SCORE;
     HashEntry* e = find_entry();
     Move* hash_move = e ? find_root_move(st.root, st.root_moves, e->move) : nullptr;
-    if (!hash_move) return START_DEPTH;
+    // A level never resumes deep: one iteration from the stored depth could pass its limit.
+    const bool level = search_limits.level_nodes > 0;
+    if (!hash_move) return level ? LEVEL_FREE_DEPTH : START_DEPTH;
     int d = entry_depth(*e);
     int bound = entry_bound(*e);
     int score = score_from_table(e->score);
     hash_move->score = KEY_HASH_MOVE + d - (bound == EXACT ? 0 : 1);
+    if (level) return LEVEL_FREE_DEPTH;
     st.last_bound = bound;
     int start = START_DEPTH;
     switch (bound) {
@@ -314,13 +321,18 @@ void report(RootState& st, int alpha) {
 
 enum class Outcome { NEXT, STOP };
 
-// A strength level's node limit, checked after an exact iteration and from then on at every
-// poll: the first iteration always ends, so a level never misses a short tactic.
+// A strength level's node limit, counted from the search's start: past the free depth every
+// poll checks it, and an exact iteration that has spent it ends the search.
+void arm_level_limit() {
+    const int64_t limit = search_limits.level_nodes;
+    if (limit == 0 || iteration_depth <= LEVEL_FREE_DEPTH) return;
+    if (search_limits.nodes == 0 || search_limits.nodes > limit) search_limits.nodes = limit;
+    next_poll = next_poll_after(nodes);
+}
+
 bool level_nodes_spent() {
     const int64_t limit = search_limits.level_nodes;
-    if (limit == 0) return false;
-    if (search_limits.nodes == 0 || search_limits.nodes > limit) search_limits.nodes = limit;
-    return nodes >= limit;
+    return limit != 0 && nodes >= limit;
 }
 
 // The exact-iteration steps: the stop rules, then the window for the next depth.
@@ -460,6 +472,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
 
     // 2. Iterations until a stop rule, the depth limit or the clock ends them.
     while (iteration_depth <= depth_limit) {
+        arm_level_limit();
         int best = -INF_SCORE;
         Move* best_move = nullptr;
         int count_above = 0;

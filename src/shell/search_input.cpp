@@ -192,7 +192,10 @@ void search_while_waiting() {
         return;
     }
     if (!ponder_due) return;
-    if (!ponder || computer_side != (side ^ 1) || !same_point(ponder_point, current_point())) {
+    // A level plays from its own short search, so it has nothing to ponder; a level set while
+    // pondering ends the ponder search for good.
+    if (!ponder || strength_is_limited() || computer_side != (side ^ 1) ||
+        !same_point(ponder_point, current_point())) {
         ponder_due = 0;
         return;
     }

@@ -123,7 +123,5 @@ void engine_turn() {
     if (!from_book) word = searched_move();
     if (word == 0) return;
     play_move(word);
-    // A level's search resumes from the table, which pondering would fill past its limit.
-    if (ponder && !from_book && std::abs(last_score) < MATE_BOUND && !strength_is_limited())
-        ponder_on_reply();
+    if (ponder && !from_book && std::abs(last_score) < MATE_BOUND) ponder_on_reply();
 }

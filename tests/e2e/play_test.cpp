@@ -520,3 +520,49 @@ TEST_F(Play, StrengthLevelLimitsTheMoveAndDoesNotPonder) {
     EXPECT_LE(most_nodes, strength_level(1200).nodes + POLL_NODES) << engine.transcript();
     EXPECT_EQ(lines_until_pong(1).find("move="), std::string::npos) << engine.transcript();
 }
+
+// A level set while the engine ponders at full strength ends the pondering, and the next move
+// stays within the level's node limit, counted from that move's search: the table the ponder
+// search filled does not start it deep. With several lines as well.
+TEST(PlayLevel, LevelSetWhilePonderingHoldsItsNodeLimit) {
+    constexpr long long POLL_NODES = 2048;
+    constexpr int DEEP_PONDER = 8;
+    constexpr int ELO = 1400;
+    for (const char* multipv : {"1", "3"}) {
+        SCOPED_TRACE(std::string("MultiPV ") + multipv);
+        BooklessEngine e;
+        e.engine.send(std::string("option MultiPV=") + multipv);
+        e.engine.send("st 2");
+        e.engine.send("new");
+        e.engine.send("hard");
+        e.engine.send("post");
+        e.engine.send("e2e4");
+        ASSERT_NE(e.engine.expect_line_starting("move ", ANSWER_MS), "") << e.engine.transcript();
+        ASSERT_NE(e.engine.expect_line_starting("move=", ANSWER_MS), "") << e.engine.transcript();
+        std::string line;
+        int depth = 0;
+        while (depth < DEEP_PONDER && e.engine.read_line(line, ANSWER_MS))
+            if (std::sscanf(line.c_str(), "%d", &depth) != 1) depth = 0;
+        ASSERT_GE(depth, DEEP_PONDER) << e.engine.transcript();
+        e.engine.send("option UCI_LimitStrength=1");
+        e.engine.send("option UCI_Elo=" + std::to_string(ELO));
+        e.engine.send("ping 1");
+        ASSERT_NE(e.engine.expect_line_starting("pong 1", ANSWER_MS), "") << e.engine.transcript();
+        e.engine.send("d2d3");  // legal whatever Black answered
+        ASSERT_NE(e.engine.expect_line_starting("move=", ANSWER_MS), "") << e.engine.transcript();
+        long long most_nodes = 0;
+        while (e.engine.read_line(line, ANSWER_MS) && line.rfind("move ", 0) != 0) {
+            int score, time_cs;
+            long long nodes;
+            if (std::sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &time_cs, &nodes) == 4)
+                most_nodes = std::max(most_nodes, nodes);
+        }
+        ASSERT_EQ(line.rfind("move ", 0), 0u) << e.engine.transcript();
+        EXPECT_GT(most_nodes, 0);
+        EXPECT_LE(most_nodes, strength_level(ELO).nodes + POLL_NODES) << e.engine.transcript();
+        e.engine.send("ping 2");
+        std::string said;
+        while (e.engine.read_line(line, ANSWER_MS) && line != "pong 2") said += line + "\n";
+        EXPECT_EQ(said.find("move="), std::string::npos) << said;
+    }
+}

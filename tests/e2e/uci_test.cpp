@@ -60,7 +60,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name Threads type spin default 1 min 1 max 1",
         "option name MultiPV type spin default 1 min 1 max 16",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 2200 min 1000 max 2200",
+        "option name UCI_Elo type spin default 2100 min 1000 max 2100",
         "option name UCI_Chess960 type check default false",
         "uciok",
     };
@@ -85,10 +85,10 @@ TEST(Uci, OptionsTakeGoodValuesAndNameBadOnes) {
         {"setoption name move overhead value 100", nullptr},
         {"setoption name Threads value 1", nullptr},
         {"setoption name UCI_Elo value 1000", nullptr},
-        {"setoption name UCI_Elo value 2200", nullptr},
+        {"setoption name UCI_Elo value 2100", nullptr},
         {"setoption name UCI_LimitStrength value true", nullptr},
         {"setoption name UCI_Elo value 999", "info string bad value for UCI_Elo: 999"},
-        {"setoption name UCI_Elo value 2201", "info string bad value for UCI_Elo: 2201"},
+        {"setoption name UCI_Elo value 2101", "info string bad value for UCI_Elo: 2101"},
         {"setoption name UCI_Elo value strong", "info string bad value for UCI_Elo: strong"},
         {"setoption name UCI_LimitStrength value 1",
          "info string bad value for UCI_LimitStrength: 1"},
@@ -228,6 +228,25 @@ TEST(Uci, StrengthLevelLimitsOnlyTheMoveSearch) {
     s.uci.send("go infinite");
     ASSERT_FALSE(s.uci.read_until("info depth 8").empty()) << s.uci.transcript();
     EXPECT_EQ(lines_starting(s.uci.search("stop"), "bestmove").size(), 1u);
+}
+
+// A full-strength search leaves a deep entry for the position in the table; a level's move
+// search of it afterwards still stops at the level's node limit.
+TEST(Uci, LevelAfterAFullStrengthSearchHoldsItsNodeLimit) {
+    constexpr long long POLL_NODES = 2048;
+    constexpr int ELO = 1400;
+    Session s;
+    s.uci.send("setoption name OwnBook value false");
+    s.uci.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6");
+    ASSERT_NE(bestmove_of(s.uci.search("go depth 10")), "<none>") << s.uci.transcript();
+    s.uci.send("setoption name UCI_LimitStrength value true");
+    s.uci.send("setoption name UCI_Elo value " + std::to_string(ELO));
+    s.uci.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6");
+    const std::vector<std::string> played = s.uci.search("go wtime 60000 btime 60000");
+    ASSERT_GE(played.size(), 2u) << joined(played);
+    const std::string& last = played[played.size() - 2];  // with the search's totals
+    EXPECT_LE(std::stoll(word_after(last, "nodes")), strength_level(ELO).nodes + POLL_NODES)
+        << joined(played);
 }
 
 TEST(Uci, IsReadyDuringASearchLeavesItRunning) {

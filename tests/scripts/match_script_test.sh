@@ -36,6 +36,8 @@ options_rows=(
     "dry run notes a missing program|-d -e x -c 'nosuch-engine -x'|0|dry run: cannot find the program of engine command: nosuch-engine -x"
     "Chess960 by xboard's variant|-d -e fairymax -V fischerandom|0|-variant fischerandom"
     "a variant of two words|-d -e fairymax -V 'fischer random'|2|variant must be one lower-case word"
+    "fractional increment|-d -e fairymax -t 1 -i 0.6|0|-inc 0.6"
+    "increment not in seconds|-d -e fairymax -i 1:30|2|increment must be seconds: 1:30"
     "stray argument|-d -e fairymax extra|2|unexpected argument: extra"
     "blank in a name|-d -e 'a b' -c fairymax|2|engine names must not contain blanks"
 )

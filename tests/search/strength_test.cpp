@@ -28,6 +28,12 @@ uint32_t move_at_level(const char* fen, int elo, unsigned seed, int depth = 63) 
     return pv[1][1];
 }
 
+// A position and the move that solves it.
+struct Case {
+    const char* fen;
+    const char* move;
+};
+
 std::string text_of(uint32_t word) {
     const Move m = word_move(word);
     char text[5] = {};
@@ -46,7 +52,9 @@ TEST_F(Strength, LadderGrowsWithTheLevel) {
         EXPECT_GE(l.nodes, weaker.nodes);
         EXPECT_LE(l.lines, weaker.lines);
         EXPECT_LE(l.margin, weaker.margin);
-        EXPECT_TRUE(l.nodes > weaker.nodes || l.margin < weaker.margin || l.lines < weaker.lines);
+        EXPECT_LE(l.overlooked_per_mille, weaker.overlooked_per_mille);
+        EXPECT_TRUE(l.nodes > weaker.nodes || l.margin < weaker.margin || l.lines < weaker.lines ||
+                    l.overlooked_per_mille < weaker.overlooked_per_mille);
         EXPECT_LE(l.lines, MAX_MULTIPV);
         weaker = l;
     }
@@ -54,6 +62,7 @@ TEST_F(Strength, LadderGrowsWithTheLevel) {
     EXPECT_EQ(top.nodes, 0);
     EXPECT_EQ(top.lines, 1);
     EXPECT_EQ(top.margin, 0);
+    EXPECT_EQ(top.overlooked_per_mille, 0);
 }
 
 TEST_F(Strength, SettingsStayInTheirRanges) {
@@ -78,11 +87,10 @@ TEST_F(Strength, FullStrengthSearchesAsBefore) {
     }
 }
 
-// Past its first iteration a level stops at its node limit, and a stronger level searches more.
-// From 1600 up the limits are above the cost of that iteration here.
+// A level stops at its node limit, and a stronger level searches more.
 TEST_F(Strength, LevelsStopAtTheirNodeLimit) {
     int64_t weaker_nodes = 0;
-    for (int elo = 1600; elo < MAX_STRENGTH_ELO; elo += 200) {
+    for (int elo = MIN_STRENGTH_ELO; elo < MAX_STRENGTH_ELO; elo += 200) {
         SCOPED_TRACE(elo);
         move_at_level(MIDDLE_GAME, elo, 1);
         const StrengthLevel l = strength_level(elo);
@@ -95,28 +103,43 @@ TEST_F(Strength, LevelsStopAtTheirNodeLimit) {
     EXPECT_EQ(multipv_lines, 1);  // the lines a level searches are its own
 }
 
+// The limit counts from the move search's start, whatever the table holds: a deep entry left
+// by a full-strength search of the same position does not make the level's search start deep.
+TEST_F(Strength, DeepTableEntryKeepsTheLevelWithinItsLimit) {
+    constexpr int FULL_DEPTH = 9;
+    for (int elo : {MIN_STRENGTH_ELO, 1400, 1800}) {
+        SCOPED_TRACE(elo);
+        engine_init(MIDDLE_GAME);
+        testing::internal::CaptureStdout();
+        think(LONG_BUDGET_MS, 0, FULL_DEPTH);
+        set_limit_strength(1);
+        set_strength_elo(elo);
+        std::srand(1);
+        play_search(LONG_BUDGET_MS, 0, 63);
+        testing::internal::GetCapturedStdout();
+        set_limit_strength(0);
+        EXPECT_LE(nodes, strength_level(elo).nodes + POLL_NODES);
+    }
+}
+
 // A low level varies its moves among its lines close to the best: every move it plays is one
-// of the same search's lines within the margin, and more than one of them gets played.
+// of its own search's lines within the margin, and more than one of them gets played.
 TEST_F(Strength, LowLevelsChooseAmongCloseLines) {
     const StrengthLevel low = strength_level(MIN_STRENGTH_ELO);
     ASSERT_GT(low.lines, 1);
-    // The lowest level stops after its first iteration, so it is the search of that depth.
     const int depth = 3;
-    set_multipv_lines(low.lines);
-    quiet_search_nodes(think, MIDDLE_GAME, depth);
-    set_multipv_lines(1);
-    ASSERT_EQ(root_line_count(), low.lines);
-    std::set<std::string> close;
-    const int best = root_line_score(0);
-    for (int i = 0; i < low.lines; ++i) {
-        const int score = root_line_score(i);
-        take_root_line(i);
-        if (best - score < low.margin) close.insert(text_of(pv[1][1]));
-    }
-    ASSERT_GT(close.size(), 1u);
     std::set<std::string> played;
     for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
         const std::string move = text_of(move_at_level(MIDDLE_GAME, MIN_STRENGTH_ELO, seed, depth));
+        ASSERT_EQ(root_line_count(), low.lines);
+        std::set<std::string> close;
+        const int best = root_line_score(0);
+        for (int i = 0; i < low.lines; ++i) {
+            const int score = root_line_score(i);
+            take_root_line(i);
+            if (best - score < low.margin) close.insert(text_of(pv[1][1]));
+        }
         EXPECT_EQ(close.count(move), 1u) << move;
         played.insert(move);
     }
@@ -125,10 +148,6 @@ TEST_F(Strength, LowLevelsChooseAmongCloseLines) {
 
 // Every level takes a free queen and mates in one, whatever the draw.
 TEST_F(Strength, EveryLevelSeesTheShortTactics) {
-    struct Case {
-        const char* fen;
-        const char* move;
-    };
     const Case cases[] = {
         // 1.e4 e5 2.Nf3 Qh4?: the knight takes the queen.
         {"rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "f3h4"},
@@ -150,4 +169,42 @@ TEST_F(Strength, EveryLevelSeesTheShortTactics) {
             }
         }
     }
+}
+
+// The low levels have blind spots: over short combinations and pieces to win from a public
+// suite, which full strength solves at a modest depth, the lowest level misses some, and
+// more of them than a level without blind spots.
+TEST_F(Strength, LowLevelsMissSomeShortTactics) {
+    const Case cases[] = {
+        {"7k/p7/1R5K/6r1/6p1/6P1/8/8 w - -", "b6b7"},
+        {"R7/P4k2/8/8/8/8/r7/6K1 w - -", "a8h8"},
+        {"3r2k1/1p1b1pp1/pq5p/8/3NR3/2PQ3P/PP3PP1/6K1 b - -", "d7f5"},
+        {"6k1/p4p1p/1p3np1/2q5/4p3/4P1N1/PP3PPP/3Q2K1 w - -", "d1d8"},
+        {"7k/1b1r2p1/p6p/1p2qN2/3bP3/3Q4/P5PP/1B1R3K b - -", "d4g1"},
+        {"2r5/2rk2pp/1pn1pb2/pN1p4/P2P4/1N2B3/nPR1KPPP/3R4 b - -", "c6d4"},
+        {"3rb1k1/pq3pbp/4n1p1/3p4/2N5/2P2QB1/PP3PPP/1B1R2K1 b - -", "d5c4"},
+    };
+    constexpr int FULL_DEPTH = 8;
+    constexpr unsigned SEEDS = 3;
+    constexpr int SIGHTED_ELO = 2000;
+    auto misses_at = [&](int elo, unsigned seeds) {
+        int missed = 0;
+        for (const Case& c : cases)
+            for (unsigned seed = 1; seed <= seeds; ++seed)
+                missed += text_of(move_at_level(c.fen, elo, seed)) != c.move;
+        return missed;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_limit_strength(0);
+        quiet_search_nodes(play_search, c.fen, FULL_DEPTH);
+        EXPECT_EQ(text_of(pv[1][1]), c.move);
+    }
+    const int lowest = misses_at(MIN_STRENGTH_ELO, SEEDS);
+    // A level that sees every capture and chooses no line: the draw changes nothing there.
+    const StrengthLevel sighted = strength_level(SIGHTED_ELO);
+    ASSERT_EQ(sighted.overlooked_per_mille, 0);
+    ASSERT_EQ(sighted.lines, 1);
+    EXPECT_GE(lowest, 3);
+    EXPECT_GT(lowest, misses_at(SIGHTED_ELO, 1) * int(SEEDS));
 }
