@@ -235,6 +235,8 @@ int move_is_legal(const Move* m);
 
 // Make and unmake.
 void domove(const Move* m);
+// The key (high half above the low) the position will have after m, without making it.
+uint64_t key_after(const Move& m);
 void unmove();
 void npush();
 void npop();

@@ -187,6 +187,48 @@ void domove(const Move* m) {
     finish_make(u, key, opp);
 }
 
+// The same key change as domove's, worked out without making the move, so that the tables
+// can start loading the child's entries early.
+uint64_t key_after(const Move& m) {
+    const int type = m.type, from = m.from, to = m.to, piece = m.piece;
+    const int mover = side, opp = mover ^ 1;
+    uint64_t key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(board[to], to);
+    int new_castle = castle & castle_mask[from] & castle_mask[to];
+    int new_ep = 0;
+    switch (type) {
+        case PROMOTION:
+            key ^= zkey(piece, from) ^ zkey(PAWN | mover, from);
+            break;
+        case EN_PASSANT: {
+            const int victim = to + (mover == WHITE ? 16 : -16);
+            key ^= zkey(PAWN | opp, victim);
+            break;
+        }
+        case CASTLE_K:
+        case CASTLE_Q: {
+            const int rook = ROOK | mover;
+            if (chess960) {
+                // The king takes its own rook: both start again from their origins.
+                key = zkey(piece, from) ^ zkey(piece, castle_king_target(type, from)) ^
+                      zkey(rook, to) ^ zkey(rook, castle_rook_target(type, from));
+            } else {
+                key ^= zkey(rook, castle_rook_from(type, from)) ^
+                       zkey(rook, castle_rook_to(type, from));
+            }
+            new_castle = castle & (mover == WHITE ? 3 : 12);
+            break;
+        }
+        case DOUBLE_PUSH:
+            if (board[to - 1] == (PAWN | opp) || board[to + 1] == (PAWN | opp))
+                new_ep = (from + to) / 2;
+            break;
+        default:
+            break;
+    }
+    key ^= castle_keys[castle] ^ castle_keys[new_castle] ^ zkey(8, ep_square) ^ zkey(8, new_ep);
+    return ~((uint64_t(hash_hi) << 32 | hash_lo) ^ key);
+}
+
 // The mover is the colour of the recorded piece, not the side after the move: a front end's
 // side switch may have passed the move since.
 void unmove() {

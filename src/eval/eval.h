@@ -39,17 +39,23 @@ extern int64_t ecache_entries;
 int resize_eval_cache(int mb);
 int64_t ecache_entries_for_mb(int mb);
 void clear_eval_cache();
-// The slot of the current placement and side to move: the low key half with the side to move
-// folded out again. The cache must be sized.
-inline EvalCacheEntry* eval_cache_entry() {
-    const uint32_t turn = side == WHITE ? 0 : ~0u;
-    return &eval_cache[int64_t((hash_lo ^ turn) & uint64_t(ecache_entries - 1))];
+// The slot of a placement by its key and side to move: the low key half with the side to move
+// folded out again, so both sides share it. The cache must be sized.
+inline EvalCacheEntry* eval_cache_entry(uint32_t key_lo, int to_move) {
+    const uint32_t turn = to_move == WHITE ? 0 : ~0u;
+    return &eval_cache[int64_t((key_lo ^ turn) & uint64_t(ecache_entries - 1))];
 }
-// Starts loading the slot of a position just reached, well before it is read. Forced inline:
-// a separate copy of a prefetch alone counts as free of effects to the compiler, and its calls
-// are dropped.
+inline EvalCacheEntry* eval_cache_entry() {
+    return eval_cache_entry(hash_lo, side);
+}
+// Start loading a slot well before it is read: the one of the position just reached, or of
+// the position after m, from the key it will have. Forced inline: a separate copy of a
+// prefetch alone counts as free of effects to the compiler, and its calls are dropped.
 [[gnu::always_inline]] inline void prefetch_eval_entry() {
     if (ecache_entries) __builtin_prefetch(eval_cache_entry());
+}
+[[gnu::always_inline]] inline void prefetch_eval_entry_after(const Move& m) {
+    if (ecache_entries) __builtin_prefetch(eval_cache_entry(uint32_t(key_after(m)), side ^ 1));
 }
 
 // [0] black, [1] white.

@@ -191,6 +191,15 @@ uint32_t iid_move(const NodeState& n) {
     return m;
 }
 
+// The children of a frontier node are quiescence nodes, which evaluate first of all: their
+// cache slots start loading as soon as the list stands. A quiet move below a futile base will
+// be pruned unevaluated.
+void prefetch_frontier_evaluations(const NodeState& n, const Move* first) {
+    const bool quiet_searched = n.futility_base > n.alpha;
+    for (const Move* m = first; m < list_start[ply + 1]; ++m)
+        if (quiet_searched || m->type != QUIET) prefetch_eval_entry_after(*m);
+}
+
 // The next move with its stage, running the generation-stage work of this node in passing.
 int pick_move(Picker& p, NodeState& n) {
     int stage = next(p);
@@ -201,6 +210,7 @@ int pick_move(Picker& p, NodeState& n) {
             if (abort_flag) return PICK_NONE;
             if (p.hash_move && move_to_front(p.slot, p.hash_move)) return IID_MOVE_STAGE;
         }
+        if (n.depth == 1) prefetch_frontier_evaluations(n, p.slot);
         stage = next(p);
     }
     return stage;

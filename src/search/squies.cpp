@@ -38,10 +38,12 @@ int squies(int alpha, int beta) {
     // 5-6. Captures by generated score.
     int best = e;
     Move* first = list_start[ply];
+    // The children evaluate first of all: their cache slots start loading now, a whole
+    // sibling's search ahead for all but the first.
+    for (Move* m = first; m < list_start[ply + 1]; ++m) prefetch_eval_entry_after(*m);
     for (Move* slot = first; slot < list_start[ply + 1]; ++slot) {
         pick_best_capture(slot);
         domove(slot);
-        prefetch_eval_entry();
         undo_top->node_flags = 0;
         if (overlooked_per_mille != 0 && capture_is_overlooked(undo_top[-1].captured)) {
             unmove();

@@ -131,7 +131,9 @@ TEST(Make, UnmakeRestoresEveryFieldForEveryMove) {
         for (const Move* m = first_move(); m != end_move(); ++m) {
             SCOPED_TRACE(move_text(*m));
             const Move copy = *m;
+            const uint64_t predicted = key_after(copy);
             domove(&copy);
+            EXPECT_EQ(current_key(), predicted);
             EXPECT_TRUE(position_is_consistent());
             EXPECT_EQ(undo_top - 1, before.undo_top);
             EXPECT_EQ(undo_top[-1].move, move_word(copy));
@@ -148,7 +150,8 @@ struct WalkResult {
     int64_t faults = 0;
 };
 
-// Every pseudo-legal move is made, checked against the state from scratch, and taken back.
+// Every pseudo-legal move is made, checked against the state from scratch and the key foretold
+// before it, and taken back.
 void walk(int depth, WalkResult& r) {
     if (depth == 0) {
         ++r.leaves;
@@ -161,8 +164,9 @@ void walk(int depth, WalkResult& r) {
         const Move copy = *m;
         const int mover = side;
         const uint64_t key_before = current_key();
+        const uint64_t predicted = key_after(copy);
         domove(&copy);
-        if (!position_is_consistent()) ++r.faults;
+        if (!position_is_consistent() || current_key() != predicted) ++r.faults;
         if (!attacked(mover, king_square[mover])) walk(depth - 1, r);
         unmove();
         if (!position_is_consistent() || current_key() != key_before) ++r.faults;
