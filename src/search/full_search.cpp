@@ -15,6 +15,7 @@ constexpr int NULL_MOVE_REDUCTION = 2;  // plies taken off its child besides the
 constexpr int IID_REDUCTION = 2;
 constexpr int IID_MIN_DEPTH = 3;
 constexpr int IID_MOVE_STAGE = 4;     // handed out at the generation stage
+constexpr int LIST_STAGE = 4;         // from this picker stage on the list stands
 constexpr int FIFTY_MOVE_LIMIT = 99;  // half-moves; beyond it the game is drawn
 constexpr int MIN_NULL_MATERIAL = 3;  // a lone minor piece risks zugzwang
 
@@ -192,8 +193,8 @@ uint32_t iid_move(const NodeState& n) {
 }
 
 // The children of a frontier node are quiescence nodes, which evaluate first of all: their
-// cache slots start loading as soon as the list stands. A quiet move below a futile base will
-// be pruned unevaluated.
+// cache slots start loading as soon as the list stands, or at a node expected to cut as soon
+// as its first move has not. A quiet move below a futile base will be pruned unevaluated.
 void prefetch_frontier_evaluations(const NodeState& n, const Move* first) {
     const bool quiet_searched = n.futility_base > n.alpha;
     for (const Move* m = first; m < list_start[ply + 1]; ++m)
@@ -210,7 +211,7 @@ int pick_move(Picker& p, NodeState& n) {
             if (abort_flag) return PICK_NONE;
             if (p.hash_move && move_to_front(p.slot, p.hash_move)) return IID_MOVE_STAGE;
         }
-        if (n.depth == 1) prefetch_frontier_evaluations(n, p.slot);
+        if (n.depth == 1 && n.node_type != CUT_NODE) prefetch_frontier_evaluations(n, p.slot);
         stage = next(p);
     }
     return stage;
@@ -422,7 +423,10 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         }
         // 10. The first move did not cut: this node is not one that fails high.
         ++tried;
-        if (n.node_type == CUT_NODE) n.node_type = ALL_NODE;
+        if (n.node_type == CUT_NODE) {
+            n.node_type = ALL_NODE;
+            if (depth == 1 && p.stage >= LIST_STAGE) prefetch_frontier_evaluations(n, p.slot);
+        }
     }
     // Node exit. No legal move and not in check: stalemate, nothing stored. Only overlooked
     // captures: the position as it stands, as a player who sees no move there would judge it.
