@@ -2,6 +2,7 @@
 // evaluation cache and the report.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -126,9 +127,8 @@ struct EvalScan : ScanStart {
     int endgame[2];   // endgame weight of each colour's own material, 18..37
     // The pawns of each colour, bit 8 * row + file.
     uint64_t pawns[2];
-    // The squares of each colour's other pieces, kings included, in scan order.
-    int pieces[2];
-    uint8_t piece_list[2][64];
+    // Each colour's pieces by kind, the same bits; the kings are king safety's.
+    uint64_t knights[2], bishops[2], rooks[2], queens[2];
 };
 
 // Colour-relative views for the pawn and piece terms, written once for both colours.
@@ -158,9 +158,14 @@ inline constexpr int pawn_row(int i) {
 inline constexpr int pawn_file(int i) {
     return i & 7;
 }
+// The board square of the lowest bit of a set that is not empty.
+inline int first_square(uint64_t set) {
+    const int i = std::countr_zero(set);
+    return square_of(pawn_row(i), pawn_file(i));
+}
 
 // The terms of evaluate, each from White's point of view. The scan sets the phase weights
-// and fills the lists, pawn bounds and pawn sums; the piece terms fill the rest.
+// and fills the square sets, pawn bounds and pawn sums; the piece terms fill the rest.
 void scan_board(EvalScan& s);
 int piece_terms(EvalScan& s);  // mobility, menace, outposts, trapped pieces; fills the tables
 int pawn_terms(EvalScan& s);   // weaknesses and passed pawns

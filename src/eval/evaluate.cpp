@@ -50,10 +50,11 @@ alignas(16) constexpr PawnBounds bound_start = {
     .anti_high = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 0},
 };
 
-// The men of the board as square sets, bit 8 * row + file.
+// The men of the board as square sets, bit 8 * row + file: the pawns, and for each bit of the
+// piece codes the squares whose code has it (bit 0 is the colour).
 struct SquareSets {
     uint64_t pawns[2];
-    uint64_t pieces[2];  // neither empty nor a pawn, kings included
+    uint64_t code_bit[4];
 };
 
 #if defined(__SSE2__)
@@ -132,14 +133,14 @@ void scan_pair(SquareSets& sets, PawnVectors& v, PawnMasks& masks) {
     const __m128i squares = row_pair<K>();
     const __m128i black = _mm_cmpeq_epi8(squares, _mm_set1_epi8(BLACK_PAWN));
     const __m128i white = _mm_cmpeq_epi8(squares, _mm_set1_epi8(WHITE_PAWN));
-    const unsigned pieces = _mm_movemask_epi8(_mm_cmpgt_epi8(squares, _mm_set1_epi8(WHITE_PAWN)));
-    // The colour bit of every code moved to the top of its byte.
-    const unsigned whites = _mm_movemask_epi8(_mm_slli_epi16(squares, 7));
     constexpr int shift = 16 * K;
+    // Each bit of the codes moved to the top of its byte, where the mask reads it.
+    sets.code_bit[0] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 7))) << shift;
+    sets.code_bit[1] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 6))) << shift;
+    sets.code_bit[2] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 5))) << shift;
+    sets.code_bit[3] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 4))) << shift;
     sets.pawns[BLACK] |= uint64_t(_mm_movemask_epi8(black)) << shift;
     sets.pawns[WHITE] |= uint64_t(_mm_movemask_epi8(white)) << shift;
-    sets.pieces[BLACK] |= uint64_t(pieces & ~whites) << shift;
-    sets.pieces[WHITE] |= uint64_t(pieces & whites) << shift;
 
     masks.black[K] = black;
     masks.white[K] = white;
@@ -181,7 +182,7 @@ SquareSets scan_squares(EvalScan& s) {
     const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
     PawnVectors v;
     for (int c = 0; c < 2; ++c) v.rear[c] = v.pst_sum[c] = v.count[c] = _mm_setzero_si128();
-    SquareSets sets{{0, 0}, {0, 0}};
+    SquareSets sets{};
     PawnMasks m;
     scan_pair<0>(sets, v, m);
     scan_pair<1>(sets, v, m);
@@ -232,14 +233,11 @@ void bound_pawns(EvalScan& s, uint64_t pawns) {
 
 SquareSets scan_squares(EvalScan& s) {
     static_cast<ScanStart&>(s) = {};
-    SquareSets sets{{0, 0}, {0, 0}};
+    SquareSets sets{};
     for (int i = 0; i < 64; ++i) {
         const int code = board[square_of(pawn_row(i), pawn_file(i))];
-        if (code == EMPTY) continue;
-        if ((code & ~1) == PAWN)
-            sets.pawns[code & 1] |= uint64_t(1) << i;
-        else
-            sets.pieces[code & 1] |= uint64_t(1) << i;
+        if ((code & ~1) == PAWN) sets.pawns[code & 1] |= uint64_t(1) << i;
+        for (int b = 0; b < 4; ++b) sets.code_bit[b] |= uint64_t(code >> b & 1) << i;
     }
     std::memset(s.rear, 0, sizeof s.rear);
     std::memcpy(s.diag_low, bound_start.diag_low, sizeof s.diag_low);
@@ -251,22 +249,6 @@ SquareSets scan_squares(EvalScan& s) {
     return sets;
 }
 #endif
-
-// The board square of each bit of a square set.
-struct BitSquares {
-    uint8_t v[64];
-    constexpr BitSquares() : v() {
-        for (int i = 0; i < 64; ++i) v[i] = uint8_t(square_of(pawn_row(i), pawn_file(i)));
-    }
-};
-constexpr BitSquares bit_square{};
-
-// The squares of a set in scan order; returns their number.
-int list_pieces(uint8_t* list, uint64_t set) {
-    uint8_t* end = list;
-    for (; set; set &= set - 1) *end++ = bit_square.v[unsigned(std::countr_zero(set))];
-    return int(end - list);
-}
 
 }  // namespace
 
@@ -282,8 +264,16 @@ void scan_board(EvalScan& s) {
     constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
     s.pawn_flags = int((sets.pawns[BLACK] & BLACK_START) != 0) |
                    int((sets.pawns[WHITE] & WHITE_START) != 0) << 1;
-    s.pieces[BLACK] = list_pieces(s.piece_list[BLACK], sets.pieces[BLACK]);
-    s.pieces[WHITE] = list_pieces(s.piece_list[WHITE], sets.pieces[WHITE]);
+    // The pieces by kind from the bits of their codes: knight 0100, bishop 1010, rook 1100,
+    // queen 1110 (pawns 0010 and kings 0110 are left out; the border never comes up).
+    const uint64_t b1 = sets.code_bit[1], b2 = sets.code_bit[2], b3 = sets.code_bit[3];
+    const uint64_t by_colour[2] = {~sets.code_bit[0], sets.code_bit[0]};
+    for (int c = BLACK; c <= WHITE; ++c) {
+        s.knights[c] = b2 & ~b3 & ~b1 & by_colour[c];
+        s.bishops[c] = b3 & b1 & ~b2 & by_colour[c];
+        s.rooks[c] = b3 & b2 & ~b1 & by_colour[c];
+        s.queens[c] = b3 & b2 & b1 & by_colour[c];
+    }
 }
 
 int evaluate(int, int) {

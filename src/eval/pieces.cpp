@@ -236,26 +236,15 @@ int side_piece_terms(EvalScan& s) {
     const int home_pawns = s.pawn_flags >> (C == WHITE ? 0 : 1) & 1;
     const SideFacts facts{enemy_king, home_pawns || to_go<C>(row_of(enemy_king)) == 0};
     PieceSums sums;
-    const int count = s.pieces[C];
-    for (int i = 0; i < count; ++i) {
-        const int sq = s.piece_list[C][i];
-        switch (board[sq]) {
-            case KNIGHT | C:
-                knight_term<C>(s, sums, facts, sq);
-                break;
-            case BISHOP | C:
-                bishop_term<C>(s, sums, sq);
-                break;
-            case ROOK | C:
-                rook_term<C>(s, sums, facts, sq);
-                break;
-            case QUEEN | C:
-                queen_term<C>(s, sums, facts, sq);
-                break;
-            default:
-                break;  // kings are scored by king_safety
-        }
-    }
+    // Kind by kind, so no jump over the kinds per piece; the sums do not depend on the order.
+    for (uint64_t left = s.knights[C]; left; left &= left - 1)
+        knight_term<C>(s, sums, facts, first_square(left));
+    for (uint64_t left = s.bishops[C]; left; left &= left - 1)
+        bishop_term<C>(s, sums, first_square(left));
+    for (uint64_t left = s.rooks[C]; left; left &= left - 1)
+        rook_term<C>(s, sums, facts, first_square(left));
+    for (uint64_t left = s.queens[C]; left; left &= left - 1)
+        queen_term<C>(s, sums, facts, first_square(left));
     s.mobility[C] += sums.mobility;
     s.menace[C] += sums.menace;
     s.king_attack[C] += sums.king_attack;
