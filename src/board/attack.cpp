@@ -4,11 +4,15 @@
 
 namespace {
 
-// The first non-empty code along a ray; the border code ends every ray on the board.
-inline int ray_end(const int* at, int d) {
+// The first non-empty square along a ray, and its code; the border code ends every ray on the
+// board.
+inline const int* ray_stop(const int* at, int d) {
     const int* t = at + d;
     while (*t == EMPTY) t += d;
-    return *t;
+    return t;
+}
+inline int ray_end(const int* at, int d) {
+    return *ray_stop(at, d);
 }
 
 // Bishop 10 and queen 14 differ only in bit 2, rook 12 and queen 14 only in bit 1, so one OR
@@ -44,7 +48,35 @@ inline int attacked_by_colour(int sq) {
     return 0;
 }
 
+// The attackers of colour A on sq, the square of the other colour's king.
+template <int A>
+Checkers checkers_of_colour(int sq) {
+    Checkers c{0, 0};
+    const int* at = board + sq;
+    auto found = [&](const int* t) {
+        ++c.count;
+        c.square = int(t - board);
+    };
+    // Kings side by side come only from a set-up position; no other piece's move parts them.
+    if (distance[sq - king_square[A]] == 1) c.count = 2;
+    constexpr int pawn_near = A == WHITE ? 15 : -15, pawn_far = A == WHITE ? 17 : -17;
+    if (at[pawn_near] == (PAWN | A)) found(at + pawn_near);
+    if (at[pawn_far] == (PAWN | A)) found(at + pawn_far);
+    for (int d : knight_dir)
+        if (at[d] == (KNIGHT | A)) found(at + d);
+    for (int i = 0; i < 8; ++i) {  // the four diagonal steps come first
+        const int* t = ray_stop(at, queen_dir[i]);
+        if ((*t | (i < 4 ? DIAGONAL_FOLD : STRAIGHT_FOLD)) == (QUEEN | A)) found(t);
+    }
+    return c;
+}
+
 }  // namespace
+
+Checkers checkers(int s) {
+    return s == WHITE ? checkers_of_colour<BLACK>(king_square[s])
+                      : checkers_of_colour<WHITE>(king_square[s]);
+}
 
 int attacked_by_white(int sq) {
     return attacked_by_colour<WHITE>(sq);

@@ -223,6 +223,13 @@ int attacked_by_white(int sq);
 int attacked_by_black(int sq);
 int attacked(int s, int sq);
 int inCheck(int s);
+// The pieces that give check to colour s's king: how many (2 or more leaves only king moves)
+// and the square of one of them.
+struct Checkers {
+    int count;
+    int square;
+};
+Checkers checkers(int s);
 
 // Generation and the single-move test.
 void gen();

@@ -78,6 +78,19 @@ int move_leaves_king_safe(const Move& m) {
     return kind != ROOK && kind != QUEEN;
 }
 
+// Before the move, in check: a move other than the king's answers a single check by taking the
+// checker or by stepping between it and the king; a knight or a neighbour leaves no squares
+// between. King moves and en passant are left to the full test.
+int move_answers_check(const Move& m, const Checkers& c) {
+    if (moves_king(m) || m.type == EN_PASSANT) return 1;
+    if (c.count != 1) return 0;
+    if (m.to == c.square) return 1;
+    const int king = king_square[side];
+    const int step = ray_step[king - c.square];
+    return step != 0 && ray_step[king - m.to] == step &&
+           distance[king - m.to] < distance[king - c.square];
+}
+
 namespace {
 
 // Called after the move: the full attack test runs only when a square the move touched lines
@@ -115,17 +128,19 @@ Evasions sort_out_evasions(const NodeState& n) {
     Move* m = list_start[ply];
     Move* end = list_start[ply + 1];
     int mover = side;
+    const Checkers checks = checkers(mover);
     int threshold = n.beta;
     Evasions ev{0, 0};
     while (m < end) {
         // A move that lands off every line through the king cannot answer the check.
-        if (!aligned[king_square[mover] - m->to]) {
+        if (!aligned[king_square[mover] - m->to] || !move_answers_check(*m, checks)) {
             *m = *--end;
             continue;
         }
         domove(m);
         prefetch_bucket();
-        if (inCheck(mover)) {
+        // Once the check is answered, only a line the move opens can attack the king.
+        if (!move_leaves_king_safe(*m)) {
             unmove();
             *m = *--end;
             continue;

@@ -155,8 +155,13 @@ bool move_to_front(Move* slot, uint32_t move);
 bool set_move_score(Move* slot, uint32_t move, int value);
 int ordering_key(const Move& m);
 
-// Called after a move that was made outside check: 1 unless it left the mover's king attacked.
+// Called after a move: 1 unless it left the mover's king attacked. But for king moves and en
+// passant it looks only along the line the move opens, so in check it holds only for a move
+// that move_answers_check let through.
 int move_leaves_king_safe(const Move& m);
+// In check, before the move: 0 when m cannot answer the check (it neither takes the single
+// checker nor blocks its line, or two pieces give check), else 1.
+int move_answers_check(const Move& m, const Checkers& c);
 
 // What the depth rules of one move read about its node.
 struct NodeState {

@@ -62,3 +62,33 @@ TEST(Attacks, InCheckMatchesTheKingSquareTest) {
     EXPECT_EQ(inCheck(WHITE), attacked(WHITE, king_square[WHITE]));
     EXPECT_EQ(undo_top->node_flags & IN_CHECK, 1u);
 }
+
+TEST(Attacks, CheckersOfTheKing) {
+    struct Row {
+        const char* label;
+        const char* fen;
+        int count;
+        const char* square;  // the checker, when there is one
+    };
+    const Row rows[] = {
+        {"no check", "4k3/8/8/8/8/8/8/4K3 w - -", 0, nullptr},
+        {"rook down the file", "4k3/8/8/8/4r3/8/8/4K3 w - -", 1, "e4"},
+        {"bishop on the diagonal", "4k3/8/8/8/8/8/2b5/3K4 w - -", 1, "c2"},
+        {"knight", "4k3/8/8/8/8/3n4/8/4K3 w - -", 1, "d3"},
+        {"black pawn", "4k3/8/8/8/8/8/3p4/4K3 w - -", 1, "d2"},
+        {"white pawn checks the black king", "8/8/3k4/4P3/8/8/8/4K3 b - -", 1, "e5"},
+        {"a blocked rook gives none", "4k3/8/8/8/4r3/4N3/8/4K3 w - -", 0, nullptr},
+        {"rook and knight", "4k3/8/8/8/4r3/3n4/8/4K3 w - -", 2, nullptr},
+    };
+    engine_init();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        ASSERT_EQ(setup(r.fen), 1);
+        const Checkers c = checkers(side);
+        EXPECT_EQ(c.count, r.count);
+        if (r.count == 1) {
+            EXPECT_EQ(c.square, sq(r.square));
+        }
+        EXPECT_EQ(c.count > 0, inCheck(side) == 1);
+    }
+}

@@ -260,3 +260,44 @@ TEST(PrincipalSearch, LazyLegalityTest) {
         EXPECT_EQ(move_leaves_king_safe(m), !inCheck(side ^ 1));
     }
 }
+
+// In check, the test before the move and the line test after it must keep exactly the moves
+// after which the king stands unattacked.
+TEST(PrincipalSearch, EvasionTestAgreesWithTheFullTest) {
+    const struct {
+        const char* name;
+        const char* fen;
+    } rows[] = {
+        {"rook: block, take or step aside", "4k3/8/8/8/4r3/8/3B4/R3K2R w KQ -"},
+        {"bishop, a knight to block it", "4k3/8/8/8/1b6/8/8/RN2K3 w Q -"},
+        {"knight: take it or move the king", "4k3/8/8/8/8/3n4/2B5/R3K3 w Q -"},
+        {"pawn", "4k3/8/8/8/8/8/3p4/R1B1K3 w Q -"},
+        {"queen next to the king", "4k3/8/8/8/8/2N5/4q3/4K3 w - -"},
+        {"double check: only the king", "4k3/8/8/8/4r3/3n4/2B5/4K3 w - -"},
+        {"a pinned bishop cannot block", "4r1k1/8/8/b7/8/8/3B4/4K3 w - -"},
+        {"the checker taken from behind it", "4R3/7k/8/8/4r3/8/8/4K3 w - -"},
+        {"a square behind the checker blocks nothing", "4k3/8/R7/8/4r3/8/8/4K3 w - -"},
+        {"en passant takes the checking pawn", "8/8/8/5k2/4Pp2/8/8/K7 b - e3"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        search_init(r.fen);
+        const int mover = side;
+        const Checkers c = checkers(mover);
+        ASSERT_GT(c.count, 0) << "every row is a position in check";
+        mark_check();
+        gen();
+        int answers = 0;
+        for (Move* m = list_start[ply]; m != list_start[ply + 1]; ++m) {
+            SCOPED_TRACE(testing::Message() << "from " << int(m->from) << " to " << int(m->to));
+            const Move copy = *m;
+            const int before = move_answers_check(copy, c);
+            domove(&copy);
+            const int legal = !inCheck(mover);
+            EXPECT_EQ(before && move_leaves_king_safe(copy), legal);
+            answers += legal;
+            unmove();
+        }
+        EXPECT_GT(answers, 0);
+    }
+}
