@@ -207,12 +207,19 @@ uint32_t iid_move(const NodeState& n) {
     return m;
 }
 
-// The children of a frontier node are quiescence nodes, which evaluate first of all: their
-// cache slots start loading as soon as the list stands, or at a node expected to cut as soon
-// as its first move has not. A quiet move below a futile base will be pruned unevaluated.
-void prefetch_frontier_evaluations(const NodeState& n, const Move* first) {
+// The children are searched one after another, so their first reads can load while the
+// earlier ones are searched: below the frontier the table bucket each child probes at once,
+// at the frontier the cache slot each quiescence child evaluates at once, leaving out the
+// quiet moves a futile base will prune unsearched. A node expected to cut waits until its
+// first move has not.
+void prefetch_children(const NodeState& n, const Move* first) {
+    const Move* end = list_start[ply + 1];
+    if (n.depth > 1) {
+        for (const Move* m = first; m < end; ++m) prefetch_bucket_after(*m);
+        return;
+    }
     const bool quiet_searched = n.futility_base > n.alpha;
-    for (const Move* m = first; m < list_start[ply + 1]; ++m)
+    for (const Move* m = first; m < end; ++m)
         if (quiet_searched || m->type != QUIET) prefetch_eval_entry_after(*m);
 }
 
@@ -226,7 +233,7 @@ int pick_move(Picker& p, NodeState& n) {
             if (abort_flag) return PICK_NONE;
             if (p.hash_move && move_to_front(p.slot, p.hash_move)) return IID_MOVE_STAGE;
         }
-        if (n.depth == 1 && n.node_type != CUT_NODE) prefetch_frontier_evaluations(n, p.slot);
+        if (n.node_type != CUT_NODE) prefetch_children(n, p.slot);
         stage = next(p);
     }
     return stage;
@@ -440,7 +447,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         ++tried;
         if (n.node_type == CUT_NODE) {
             n.node_type = ALL_NODE;
-            if (depth == 1 && p.stage >= LIST_STAGE) prefetch_frontier_evaluations(n, p.slot);
+            if (p.stage >= LIST_STAGE) prefetch_children(n, p.slot);
         }
     }
     // Node exit. No legal move and not in check: stalemate, nothing stored. Only overlooked

@@ -46,12 +46,18 @@ extern int hash_age;
 // Returns 0 and keeps the old table when the memory cannot be had.
 int resize_hash_table(int mb);
 int64_t hash_entries_for_mb(int mb);
-// The two-entry bucket of the current position.
-inline HashEntry* current_bucket() { return &hash_table[hash_lo & uint32_t(hash_entries - 2)]; }
-// Starts loading the bucket of a position just reached, well before it is probed. Forced
-// inline, as a prefetch alone in a function of its own counts as free of effects, and its
-// calls are dropped.
+// The two-entry bucket of a position by the low half of its key, and of the current position.
+inline HashEntry* bucket_of(uint32_t key_lo) {
+    return &hash_table[key_lo & uint32_t(hash_entries - 2)];
+}
+inline HashEntry* current_bucket() { return bucket_of(hash_lo); }
+// Start loading a bucket well before it is probed: the one of the position just reached, or of
+// the position after m, from the key it will have. Forced inline, as a prefetch alone in a
+// function of its own counts as free of effects, and its calls are dropped.
 [[gnu::always_inline]] inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
+[[gnu::always_inline]] inline void prefetch_bucket_after(const Move& m) {
+    __builtin_prefetch(bucket_of(uint32_t(key_after(m))));
+}
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();
 // The entry to write the current position into: its own, else the second of the bucket, which
