@@ -235,7 +235,7 @@ void take_root_line(int line);
 // not see some captures, and the lowest choose among their best root lines within a margin
 // that shrinks with the level. Off by default: the search is then exactly think.
 inline constexpr int MIN_STRENGTH_ELO = 1000;
-inline constexpr int MAX_STRENGTH_ELO = 2100;  // full strength
+inline constexpr int MAX_STRENGTH_ELO = 2000;  // full strength
 extern int limit_strength;
 extern int strength_elo;
 // Each returns 0 and keeps the old setting for a value out of range (on: 0 or 1).

@@ -23,8 +23,10 @@ struct LevelAnchor {
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {40000, 3, 60, 500}}, {1400, {80000, 1, 0, 190}}, {1700, {200000, 1, 0, 65}},
-    {2000, {2200000, 1, 0, 0}},  {2100, {3000000, 1, 0, 0}},
+    {1000, {40000, 3, 60, 500}},
+    {1400, {80000, 1, 0, 190}},
+    {1700, {200000, 1, 0, 65}},
+    {2000, {2200000, 1, 0, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);

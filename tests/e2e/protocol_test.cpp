@@ -13,7 +13,7 @@ constexpr const char* FEATURE_LINE =
     "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 "
     "variants=\"normal,fischerandom\" "
     "myname=\"Tavik 080209 QX\" memory=1 option=\"MultiPV -spin 1 1 16\" "
-    "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 2100 1000 2100\" done=1";
+    "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 2000 1000 2000\" done=1";
 
 // The next line that is not blank (the start-up writes empty lines first).
 std::string next_reply(EngineProcess& engine) {

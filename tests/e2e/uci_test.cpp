@@ -60,7 +60,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
         "option name Threads type spin default 1 min 1 max 1",
         "option name MultiPV type spin default 1 min 1 max 16",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 2100 min 1000 max 2100",
+        "option name UCI_Elo type spin default 2000 min 1000 max 2000",
         "option name UCI_Chess960 type check default false",
         "uciok",
     };
@@ -85,7 +85,7 @@ TEST(Uci, OptionsTakeGoodValuesAndNameBadOnes) {
         {"setoption name move overhead value 100", nullptr},
         {"setoption name Threads value 1", nullptr},
         {"setoption name UCI_Elo value 1000", nullptr},
-        {"setoption name UCI_Elo value 2100", nullptr},
+        {"setoption name UCI_Elo value 2000", nullptr},
         {"setoption name UCI_LimitStrength value true", nullptr},
         {"setoption name UCI_Elo value 999", "info string bad value for UCI_Elo: 999"},
         {"setoption name UCI_Elo value 2101", "info string bad value for UCI_Elo: 2101"},

@@ -186,7 +186,7 @@ TEST_F(Strength, LowLevelsMissSomeShortTactics) {
     };
     constexpr int FULL_DEPTH = 8;
     constexpr unsigned SEEDS = 3;
-    constexpr int SIGHTED_ELO = 2000;
+    constexpr int SIGHTED_ELO = MAX_STRENGTH_ELO - 1;  // the strongest level with a node limit
     auto misses_at = [&](int elo, unsigned seeds) {
         int missed = 0;
         for (const Case& c : cases)

@@ -50,7 +50,7 @@ TEST_F(Command, Replies) {
          "feature sigint=0 sigterm=0 setboard=1 ping=1 name=1 analyze=1 "
          "variants=\"normal,fischerandom\" "
          "myname=\"Tavik 080209 QX\" memory=1 option=\"MultiPV -spin 1 1 16\" "
-         "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 2100 1000 2100\" done=1\n"},
+         "option=\"UCI_LimitStrength -check 0\" option=\"UCI_Elo -spin 2000 1000 2000\" done=1\n"},
         {"ping 7", "pong 7\n"},
         {"ping", "Error (missing number): ping\n"},
         {"foo", "Error (unknown command): foo\n"},
@@ -460,18 +460,18 @@ TEST_F(Command, StrengthOptionsTakeGoodValuesOnly) {
         {"option UCI_Elo=1400", "", 0, 1400},
         {"option UCI_LimitStrength=1", "", 1, 1400},
         {"option UCI_Elo=1000", "", 1, 1000},
-        {"option UCI_Elo=2100", "", 1, 2100},
-        {"option UCI_Elo=999", "Error (bad option value): option UCI_Elo=999\n", 1, 2100},
-        {"option UCI_Elo=2101", "Error (bad option value): option UCI_Elo=2101\n", 1, 2100},
-        {"option UCI_Elo=-1400", "Error (bad option value): option UCI_Elo=-1400\n", 1, 2100},
+        {"option UCI_Elo=2000", "", 1, 2000},
+        {"option UCI_Elo=999", "Error (bad option value): option UCI_Elo=999\n", 1, 2000},
+        {"option UCI_Elo=2001", "Error (bad option value): option UCI_Elo=2001\n", 1, 2000},
+        {"option UCI_Elo=-1400", "Error (bad option value): option UCI_Elo=-1400\n", 1, 2000},
         {"option UCI_Elo=1500 Elo", "Error (bad option value): option UCI_Elo=1500 Elo\n", 1,
-         2100},
+         2000},
         {"option UCI_LimitStrength=2", "Error (bad option value): option UCI_LimitStrength=2\n",
-         1, 2100},
+         1, 2000},
         {"option UCI_LimitStrength=true",
-         "Error (bad option value): option UCI_LimitStrength=true\n", 1, 2100},
-        {"option uci_elo=1200", "Error (unknown option): option uci_elo=1200\n", 1, 2100},
-        {"option UCI_LimitStrength=0", "", 0, 2100},
+         "Error (bad option value): option UCI_LimitStrength=true\n", 1, 2000},
+        {"option uci_elo=1200", "Error (unknown option): option uci_elo=1200\n", 1, 2000},
+        {"option UCI_LimitStrength=0", "", 0, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
