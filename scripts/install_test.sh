@@ -37,10 +37,14 @@ for f in bin/tavik share/tavik/settings.ini share/tavik/obook.txt share/tavik/te
 done
 # xboard turns a plugin file's "cd DIR;NAME -fcp ..." line into the engine-list entry
 # "NAME -fd DIR -fcp ...": each protocol's entry shows its own name and runs the installed program.
+# The plugin format's header and variant lines are the template's; the install fills in the rest.
+template=$(dirname "$0")/xboard/tavik.eng.in
 for entry in "xboard|Tavik" "uci|Tavik (UCI)"; do
     IFS='|' read -r protocol name <<<"$entry"
     plugin=$prefix/share/games/plugins/$protocol/tavik.eng
-    expected=$(printf 'plugin spec 0.0\ncd . -fcp %s;%s\nchess' "$prefix/bin/tavik" "$name")
+    expected=$(sed "s|@tavik_command@|$prefix/bin/tavik|; s|@tavik_name@|$name|" "$template")
+    [ "$(sed -n 2p "$plugin")" = "cd . -fcp $prefix/bin/tavik;$name" ] ||
+        fail "the $protocol plugin file's engine line is '$(sed -n 2p "$plugin")'"
     [ "$(cat "$plugin")" = "$expected" ] ||
         fail "the $protocol plugin file holds '$(cat "$plugin")', not '$expected'"
 done
