@@ -36,6 +36,14 @@ struct CastlingField {
     int files[2];          // one bit per file, by colour
 };
 
+// Standard chess has rooks only in the corners, so a file letter may name only those (HAha
+// is KQkq); an inner file means a Chess960 position, which is refused rather than played
+// without its rights.
+bool file_letter_allowed(char ch) {
+    if (chess960) return true;
+    return std::strchr("AHah", ch) != nullptr;
+}
+
 // The en-passant field is "-" or a file letter followed by a rank digit.
 enum EpField { EP_NONE, EP_FILE, EP_DONE };
 
@@ -81,6 +89,8 @@ struct Reader {
             f = CastlingField{};
         } else if (std::strchr("KQkq", ch)) {
             f.outermost[ch < 'a' ? WHITE : BLACK][(ch | 32) == 'k' ? KING_WING : QUEEN_WING] = true;
+        } else if (!file_letter_allowed(ch)) {
+            return CASTLE_ERROR;
         } else if (ch >= 'A' && ch <= 'H') {
             f.files[WHITE] |= 1 << (ch - 'A');
         } else if (ch >= 'a' && ch <= 'h') {

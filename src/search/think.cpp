@@ -254,9 +254,9 @@ void write_log_line(const RootState& st, int score) {
     std::fprintf(out, "%5lld %2d %5lld ", ll(nodes / 1024), f.qsearch_share, ll(s.evals / 1024));
     std::fprintf(out, "%3d  %1.1f ", f.first_cut_share, ebf);
     std::fprintf(out, "%8lld %8lld %7lld %6lld %6lld %8lld %7lld %7lld %7lld %6lld %7lld ",
-                 ll(f.ext_all), ll(s.ext_check), ll(s.ext_recapture), ll(s.ext_etd),
-                 ll(s.ext_rtd), ll(s.ext_pawn), ll(s.ext_end), ll(f.ext_six),
-                 ll(s.ext_single_reply), ll(s.ext_mate_threat), ll(f.ext_lazy));
+                 ll(f.ext_all), ll(s.ext_check), ll(s.ext_recapture), ll(s.ext_etd), ll(s.ext_rtd),
+                 ll(s.ext_pawn), ll(s.ext_end), ll(f.ext_six), ll(s.ext_single_reply),
+                 ll(s.ext_mate_threat), ll(f.ext_lazy));
     std::fprintf(out, "%7lld %7lld %7lld %7lld %7lld %7lld %7lld %7lld ", ll(s.cut_null),
                  ll(s.cut_delta), ll(s.cut_futility), ll(s.cut_xfutility), ll(s.cut_razor),
                  ll(s.red_history), ll(f.red_six), ll(s.re_search));
@@ -269,6 +269,8 @@ void write_log_line(const RootState& st, int score) {
     char epd[256];
     buildepd(epd);
     std::fprintf(out, "%d %s\n", st.last_search_value, epd);
+    // An engine that is killed, or whose front end hangs, keeps every record written so far.
+    std::fflush(out);
 }
 
 // A score that still looks fine while its trend falls: keep the position before the
@@ -276,13 +278,18 @@ void write_log_line(const RootState& st, int score) {
 void log_blunder(int score) {
     if (!blunder_log || plies_played() <= 3) return;
     if (score <= BLUNDER_FLOOR || trend(score) >= BLUNDER_TREND) return;
+    // The replay gives each move to its mover, so a move passed since (xboard's white and
+    // black) is passed again: logging never changes the game.
+    const int side_to_move = side;
     unmove();
     unmove();
     char epd[256];
     buildepd(epd);
     std::fprintf(blunder_log, "%02d %02d %02d %s\n", piece_material[WHITE] + piece_material[BLACK],
                  piece_count[WHITE_PAWN] + piece_count[BLACK_PAWN], iteration_depth, epd);
+    std::fflush(blunder_log);
     for (int i = 0; i < 2; ++i) redo_move(undo_top->move);
+    give_move_to(side_to_move);
 }
 
 void print_console_stats(const RootState& st) {
@@ -300,8 +307,8 @@ void print_console_stats(const RootState& st) {
         "extension: %8lld\nchk: %8lld rec: %7lld etd: %6lld  rtd: %6lld pawn: %6lld end: %6lld = "
         "%8lld\n1rep %7lld mat %6lld  = %7lld\n",
         ll(f.ext_all), ll(s.ext_check), ll(s.ext_recapture), ll(s.ext_etd), ll(s.ext_rtd),
-        ll(s.ext_pawn), ll(s.ext_end), ll(f.ext_six), ll(s.ext_single_reply),
-        ll(s.ext_mate_threat), ll(f.ext_lazy));
+        ll(s.ext_pawn), ll(s.ext_end), ll(f.ext_six), ll(s.ext_single_reply), ll(s.ext_mate_threat),
+        ll(f.ext_lazy));
     std::printf(
         "reduction: %7lld\nnmp %7lld dta %7lld fut %7lld xfu %7lld raz %7lld his %7lld res %7lld\n",
         ll(f.red_six), ll(s.cut_null), ll(s.cut_delta), ll(s.cut_futility), ll(s.cut_xfutility),

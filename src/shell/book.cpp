@@ -97,12 +97,16 @@ std::vector<BookCandidate> book_candidates() {
 
 }  // namespace
 
-// The book holds standard openings; Chess960 games start without it.
+int book_found = 0;
+
+// The book holds standard openings; Chess960 games start without it. A UCI front end hears of
+// a missing book only when it asks for the book.
 void readbook() {
     if (chess960) return;
     FILE* book = open_data_file(BOOK_FILE, BOOK_FILE);
+    book_found = book != nullptr;
     if (book == nullptr) {
-        std::printf(uci_mode ? "info string Cannot open %s\n" : "Cannot open %s \n", BOOK_FILE);
+        if (!uci_mode) std::printf("Cannot open %s \n", BOOK_FILE);
         return;
     }
     char line[BOOK_LINE_BYTES];

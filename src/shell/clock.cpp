@@ -67,6 +67,14 @@ bool fill_if_ready() {
     return n > 0 || (n < 0 && errno == EINTR);
 }
 
+// The unread line that ends at end. A front end on Windows ends its lines with CR LF: the CR
+// goes with the break, so every word reads the same either way.
+std::string line_before(size_t end) {
+    size_t length = end - input_head;
+    if (length > 0 && input_buffer[input_head + length - 1] == '\r') --length;
+    return std::string(input_buffer, input_head, length);
+}
+
 }  // namespace
 
 SearchLineHandler search_line_handler = nullptr;
@@ -78,8 +86,7 @@ int input_stops_search() {
         size_t end = input_buffer.find('\n', input_head);
         // A line still arriving waits for its break; a closed input stops the search.
         if (end == std::string::npos) return open ? 0 : 1;
-        std::string line(input_buffer, input_head, end - input_head);
-        if (!search_line_handler(line)) return 1;
+        if (!search_line_handler(line_before(end))) return 1;
         input_head = end + 1;
     }
 }
@@ -116,7 +123,7 @@ size_t next_line_end() {
 bool read_line(std::string& out) {
     size_t end = next_line_end();
     if (end == std::string::npos) return false;
-    out.assign(input_buffer, input_head, end - input_head);
+    out = line_before(end);
     input_head = std::min(end + 1, input_buffer.size());
     return true;
 }
@@ -124,7 +131,7 @@ bool read_line(std::string& out) {
 bool peek_line(std::string& out) {
     size_t end = next_line_end();
     if (end == std::string::npos) return false;
-    out.assign(input_buffer, input_head, end - input_head);
+    out = line_before(end);
     return true;
 }
 

@@ -16,18 +16,22 @@
 
 namespace {
 
-// From the program's own file, not argv[0], which a front end may give as a bare name.
 std::string executable_folder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    path[length] = 0;
-    std::string folder = path;
+    const std::string folder = program_path();
     const size_t slash = folder.rfind('/');
     return slash == std::string::npos ? "" : folder.substr(0, slash);
 }
 
 }  // namespace
+
+// From the program's own file, not argv[0], which a front end may give as a bare name.
+std::string program_path() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    path[length] = 0;
+    return path;
+}
 
 // The XDG base-directory rule: a relative XDG_STATE_HOME is ignored.
 std::string log_state_folder() {

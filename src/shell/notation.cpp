@@ -115,7 +115,10 @@ void move2str(const Move& m, char* buf) {
     copy_out(long_form(m, true), buf);
 }
 
-void buildepd(char* buf) {
+namespace {
+
+// Placement, side, castling and en passant: the fields the logs' EPD and the FEN share.
+char* write_position_fields(char* buf) {
     char* out = buf;
     for (int row = 0; row < 8; ++row) {
         int empty = 0;
@@ -152,6 +155,23 @@ void buildepd(char* buf) {
     } else {
         *out++ = '-';
     }
+    *out = 0;
+    return out;
+}
+
+}  // namespace
+
+void buildepd(char* buf) {
+    char* out = write_position_fields(buf);
     // Two digits as the logs expect; a counter past 99 (play after the fifty-move draw) in full.
     std::snprintf(out, 16, " %02d", fifty);
+}
+
+std::string position_fen() {
+    char fen[128];
+    char* out = write_position_fields(fen);
+    // The move number counts on from the one the game's first position was given with.
+    const int move_number = base_move_number + (plies_played() + black_first) / 2;
+    std::snprintf(out, 32, " %d %d", fifty, move_number);
+    return fen;
 }

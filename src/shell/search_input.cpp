@@ -81,6 +81,7 @@ void print_hint(uint32_t word) {
 
 // 1 when the search goes on, 0 when it must stop and leave the line to the command loop.
 int answer_line(const std::string& line) {
+    if (refused_as_too_long(line)) return 1;
     const std::string word = first_word(line);
     if (word.empty()) return 1;
     if (word == "?") return running != SearchKind::MOVE;  // only the engine's own move hurries

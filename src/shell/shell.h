@@ -15,9 +15,11 @@ inline constexpr const char* START_POSITION_FEN =
 // Start-up.
 extern FILE* debug_log;
 extern FILE* blunder_log;
-extern const char debug_log_columns[];  // the column header line of debug.log
+extern const char debug_log_columns[];         // the column header line of debug.log
 void prefer_passive_thread_wait(char** argv);  // may restart the program once
-int startup(int argc, char** argv);     // 0 on success, else the exit status
+int startup();                                 // 0 on success, else the exit status
+// Arguments have no effect: the first word of the last one is echoed (xboard's greeting).
+void echo_arguments(int argc, char** argv);
 void shutdown_engine();
 // Checks a table size in megabytes (1..1024) and resizes through resize; prints the refusal.
 inline constexpr int MIN_TABLE_MB = 1, MAX_TABLE_MB = 1024;
@@ -35,6 +37,8 @@ FILE* open_data_file(const char* working_path, const char* installed_name);
 FILE* open_log_file(const char* name);
 // $XDG_STATE_HOME/tavik, else ~/.local/state/tavik; "" when neither variable gives a folder.
 std::string log_state_folder();
+// The absolute path of the running program's file; "" when the system does not tell.
+std::string program_path();
 
 // Game state of the command loop.
 inline constexpr int NO_SIDE = 2;
@@ -50,6 +54,7 @@ extern int level_base;
 extern int ponder;
 extern int draw_offers;
 extern int black_first;
+extern int base_move_number;  // the full-move number of the game's first position
 extern std::string opponent_name;
 extern int last_score;
 extern int console_mode;
@@ -58,6 +63,8 @@ extern int score_history[16];
 void xboard();
 // Carries out one input line (without its line break); returns 0 on quit.
 int run_command(const std::string& line);
+// A line too long for any command is refused whole, whenever it comes; 1 when it was.
+int refused_as_too_long(const std::string& line);
 // The engine's turn when computer_side is to move.
 void engine_turn();
 // The squares of a move text and the move of ply 1's list it names (nullptr when none).
@@ -78,8 +85,8 @@ int record_score(int score);
 // start position under the new rules.
 int set_chess960_game(int on);
 
-// UCI, chosen by the first command of the run (the xboard loop hands over to it); the
-// search's output takes UCI form while uci_mode is set.
+// UCI, chosen by the first command of the run; the search's output takes UCI form while
+// uci_mode is set.
 extern int uci_mode;
 void uci();
 // 1 when the first line with a word on it is "uci"; consumes only the blank lines before it.
@@ -129,6 +136,8 @@ void move2str(const Move& m, char* buf);
 inline constexpr int MOVE_TEXT_CHARS = 16;
 void move_text(const Move& m, char* buf);
 void buildepd(char* buf);
+// The game position as a FEN that setboard and position fen take back, counters included.
+std::string position_fen();
 int text_to_square(char file, char rank);
 // Chess960 under xboard: the root move that O-O or O-O-O names, else nullptr.
 const Move* find_castling_text(const char* text);
@@ -136,6 +145,7 @@ void square_text(int sq, char* out);  // two characters, no terminator
 
 // Opening book.
 void readbook();
+extern int book_found;  // the last readbook found obook.txt
 // Prints the candidate list and returns the chosen move word, or 0.
 uint32_t book_choice();
 // The book moves of the current position, one tab-led line each, then an empty line.

@@ -1,11 +1,11 @@
 // Program start and end: settings.ini, the two hash tables, the start-up tables, the log files
 // and the instance header. Owns the log streams.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -34,19 +34,6 @@ void read_settings(int& hash_mb, int& ecache_mb) {
     std::fclose(f);
 }
 
-// Arguments have no effect: the first word of the last one is echoed.
-void echo_arguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        size_t start = arg.find_first_not_of(" \t\n\r\f\v");
-        if (start == std::string::npos) continue;
-        size_t end = arg.find_first_of(" \t\n\r\f\v", start);
-        line = arg.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    }
-    std::printf("%s\n", line.c_str());
-}
-
 // The logs are a convenience: a service account or a sandbox may leave no folder to write
 // them in, and then the engine says so once, on standard error, which no front end takes for
 // protocol, and plays without them.
@@ -56,6 +43,7 @@ void open_logs() {
     if (debug_log) {
         std::fprintf(debug_log, "\n------New Instance-----\n");
         std::fputs(debug_log_columns, debug_log);
+        std::fflush(debug_log);
     }
     if (debug_log && blunder_log) return;
     const bool neither = !debug_log && !blunder_log;
@@ -84,7 +72,23 @@ int failed_startup() {
 void prefer_passive_thread_wait(char** argv) {
     if (std::getenv("OMP_WAIT_POLICY")) return;
     setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-    execv("/proc/self/exe", argv);
+    // The process takes its name from the file run, so the program's own path keeps it "tavik"
+    // for ps and pgrep; /proc/self/exe itself would name it "exe".
+    const std::string program = program_path();
+    if (!program.empty()) execv(program.c_str(), argv);
+}
+
+// Arguments have no effect: the first word of the last one is echoed.
+void echo_arguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t start = arg.find_first_not_of(" \t\n\r\f\v");
+        if (start == std::string::npos) continue;
+        size_t end = arg.find_first_of(" \t\n\r\f\v", start);
+        line = arg.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    std::printf("%s\n", line.c_str());
 }
 
 int settings_hash_mb = 64;
@@ -114,7 +118,7 @@ unsigned random_seed(int64_t clock_ns, int pid) {
     return unsigned(x ^ (x >> 32));
 }
 
-int startup(int argc, char** argv) {
+int startup() {
     // Before the file is read the sizes hold the tables' load-time entry counts, never in range.
     int hash_mb = int(hash_entries);
     int ecache_mb = int(ecache_entries);
@@ -134,8 +138,6 @@ int startup(int argc, char** argv) {
     reset_move_lists();
 
     open_logs();
-
-    echo_arguments(argc, argv);
     return 0;
 }
 

@@ -226,12 +226,17 @@ void cmd_position(const Words& w) {
     if (!play_moves(moves, 0)) restore_game(old_base, old_fen, old_moves);
 }
 
-void cmd_ucinewgame() {
-    new_game();
+// The start position, just set up, is the game: nothing of an earlier game is left to restore.
+void start_game_over() {
     game_base = "startpos";
     game_base_fen = START_POSITION_FEN;
     game_moves.clear();
     setup_needed = 0;
+}
+
+void cmd_ucinewgame() {
+    new_game();
+    start_game_over();
 }
 
 void print_identity() {
@@ -306,6 +311,7 @@ void cmd_setoption(const Words& w) {
         good = read_check(value, ponder_allowed);
     } else if (key == "ownbook") {
         good = read_check(value, own_book);
+        if (good && own_book && !book_found && !chess960) info_string("Cannot open obook.txt");
     } else if (key == "move overhead") {
         good = read_spin(value, 0, MAX_MOVE_OVERHEAD_MS, move_overhead_ms);
     } else if (key == "threads") {
@@ -316,7 +322,8 @@ void cmd_setoption(const Words& w) {
         good = read_check(value, n) && set_limit_strength(n);
     } else if (key == "uci_chess960") {
         good = read_check(value, n);
-        if (good && set_chess960_game(n)) setup_needed = 1;
+        // The new rules set up the start position.
+        if (good && set_chess960_game(n)) start_game_over();
     } else if (key == "uci_elo") {
         good = read_spin(value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, n) && set_strength_elo(n);
     } else {
@@ -415,9 +422,17 @@ Budget timed_budget(const GoArgs& g, int& has) {
                         clamp_to_int(inc, 0, NO_TIME_LIMIT_MS), score_history[0]);
 }
 
+// A line too long for any command is refused whole, whenever it comes.
+bool line_is_refused(const std::string& line) {
+    if (line.size() <= MAX_LINE_CHARS) return false;
+    info_string("line too long: " + shortened(line));
+    return true;
+}
+
 // Lines that come while a search runs: isready and ponderhit are answered and the search goes
 // on; every other line stops it and waits for the command loop.
 int search_line(const std::string& line) {
+    if (line_is_refused(line)) return 1;
     const Words w = split_words(line);
     if (w.empty() || w[0] == "debug") return 1;
     if (w[0] == "isready") {
@@ -438,19 +453,8 @@ int search_line(const std::string& line) {
 // line that ends the go (stop, ponderhit, or any other command, which stays to be run).
 void wait_for_stop() {
     std::string line;
-    while ((go_state.pondering || go_state.infinite) && peek_line(line)) {
-        const Words w = split_words(line);
-        if (!w.empty() && (w[0] == "isready" || w[0] == "ponderhit" || w[0] == "debug")) {
-            read_line(line);
-            search_line(line);
-            continue;
-        }
-        if (w.empty()) {
-            read_line(line);
-            continue;
-        }
-        break;
-    }
+    while ((go_state.pondering || go_state.infinite) && peek_line(line) && search_line(line))
+        read_line(line);
     go_state.pondering = go_state.infinite = 0;
 }
 
@@ -544,10 +548,7 @@ void cmd_go(const Words& w) {
 
 // Carries out one line; 0 on quit.
 int run_uci_command(const std::string& line) {
-    if (line.size() > MAX_LINE_CHARS) {
-        info_string("line too long: " + shortened(line));
-        return 1;
-    }
+    if (line_is_refused(line)) return 1;
     const Words w = split_words(line);
     if (w.empty()) return 1;
     const std::string& word = w[0];
@@ -585,14 +586,13 @@ int first_command_is_uci() {
     return 0;
 }
 
-// Entered from the xboard loop, which has set up the start position and read the book.
 void uci() {
     uci_mode = 1;
     console_mode = 0;
     default_hash_mb = int(hash_entries * int64_t(sizeof(HashEntry)) >> 20);
-    game_base = "startpos";
-    game_base_fen = START_POSITION_FEN;
-    game_moves.clear();
+    setup(START_POSITION_FEN);
+    readbook();
+    start_game_over();
     std::fill(std::begin(score_history), std::end(score_history), 0);
     std::string line;
     while (read_line(line))

@@ -28,6 +28,7 @@ int level_base = 0;
 int ponder = 0;
 int draw_offers = 0;
 int black_first = 0;
+int base_move_number = 1;
 std::string opponent_name;
 int last_score = 0;
 int console_mode = 1;
@@ -51,6 +52,9 @@ constexpr int STRESS_TIME_MS = 30000;
 constexpr int DEEPEST_PERFT = 60;
 
 constexpr const char* BLANKS = " \t\n\v\f\r";
+
+// Far beyond any game; only keeps the FEN's move number from overflowing as it counts on.
+constexpr int MAX_MOVE_NUMBER = 1000000;
 
 // One input line: its first word and the text after that word.
 struct Command {
@@ -145,10 +149,12 @@ void write_game_headers() {
     if (debug_log) {
         std::fprintf(debug_log, "\n------New Game-----  %s\n", opponent_name.c_str());
         std::fputs(debug_log_columns, debug_log);
+        std::fflush(debug_log);
     }
     if (blunder_log) {
         std::fprintf(blunder_log, "\n------New Game-----  %s\n", opponent_name.c_str());
         std::fputs("F  P  D  fen\n", blunder_log);
+        std::fflush(blunder_log);
     }
 }
 
@@ -159,6 +165,7 @@ void new_game() {
     write_game_headers();
     draw_offers = 0;
     black_first = 0;
+    base_move_number = 1;
 }
 
 // The half-move clock is the fifth field; setup has already cleared it. No game is longer
@@ -168,6 +175,7 @@ void take_fen_counters(const char* fen) {
     for (int field = 0; field < 4; ++field) next_word(p);
     int n;
     if (next_int(p, n) && n >= 0) fifty = std::min(n, MAX_GAME_PLIES);
+    base_move_number = next_int(p, n) && n >= 1 && n <= MAX_MOVE_NUMBER ? n : 1;
     black_first = side == BLACK;
 }
 
@@ -350,6 +358,7 @@ int cmd_eval(const Command&) {
 
 int cmd_display(const Command&) {
     display();
+    std::printf("FEN: %s\n", position_fen().c_str());
     return 1;
 }
 
@@ -570,7 +579,7 @@ constexpr CommandEntry commands[] = {
     {"hard", cmd_hard, "", "ponders on the opponent's time"},
     {"easy", cmd_easy, "", "does not ponder"},
     {"eval", cmd_eval, "", "the evaluation of the position, term by term"},
-    {"d", cmd_display, "", "the board and the position's FEN"},
+    {"d", cmd_display, "", "the board, its log line and a FEN to paste back"},
     {"setboard", cmd_setboard, "FEN", "sets up the position FEN"},
     {"flip", cmd_flip, "", "turns the position over: ranks mirrored, colours exchanged"},
     {"bench", cmd_bench, "", "sets up and shows a pawn ending, a position for timing searches"},
@@ -584,9 +593,11 @@ constexpr CommandEntry commands[] = {
     {"memory", cmd_memory, "MB", "both tables together, split as settings.ini's two sizes"},
     {"option", cmd_option, "NAME=VALUE", "sets MultiPV, UCI_LimitStrength or UCI_Elo"},
     {"runsuite", cmd_runsuite, "NAME [MS [DEPTH]]",
-     "searches each position of tests/NAME.epd (30000 ms, depth 63 by default)"},
+     "searches each position of the suite NAME, ../tests/NAME.epd or the install's (30000 ms, "
+     "depth 63 by default)"},
     {"stress", cmd_stress, "", "runsuite stress 30000 63"},
-    {"test", cmd_test, "", "the colour-flip self-test of the evaluation on tests/flip.epd"},
+    {"test", cmd_test, "",
+     "the colour-flip self-test of the evaluation on tests/flip.epd, then its verdict"},
     {"pst", cmd_pst, "", "the piece-square tables"},
     {"name", cmd_name, "TEXT", "the opponent's name, for the game headers of the logs"},
     {"help", cmd_help, "", "this list"},
@@ -683,11 +694,14 @@ int play_move_text(const char* text) {
     return MOVE_PLAYED;
 }
 
+int refused_as_too_long(const std::string& line) {
+    if (line.size() <= MAX_LINE_CHARS) return 0;
+    reply_error("line too long", line.substr(0, ECHOED_CHARS) + "...");
+    return 1;
+}
+
 int run_command(const std::string& line) {
-    if (line.size() > MAX_LINE_CHARS) {
-        reply_error("line too long", line.substr(0, ECHOED_CHARS) + "...");
-        return 1;
-    }
+    if (refused_as_too_long(line)) return 1;
     const char* p = line.c_str();
     Command c{line, next_word(p), p};
     // An empty or blank line has no first word and gets no reply.
@@ -716,11 +730,6 @@ void xboard() {
     opponent_name.clear();
     last_score = 0;
 
-    // The first command chooses the protocol for the whole run.
-    if (first_command_is_uci()) {
-        uci();
-        return;
-    }
     std::string line;
     for (;;) {
         if (side == computer_side) {

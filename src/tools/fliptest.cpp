@@ -1,6 +1,8 @@
 // The colour-flip self-test: every position of ./tests/flip.epd must evaluate the same for the
 // side to move after the board is turned over and the colours exchanged.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -27,7 +29,7 @@ void test() {
         return;
     }
     char line[128];
-    int count = 0;
+    int count = 0, differ = 0, largest = 0;
     while (std::fgets(line, sizeof line, f)) {
         if (skipped(line)) continue;
         ++count;
@@ -36,8 +38,15 @@ void test() {
         const int a = evaluate(-10001, 10001);
         flip_board();
         const int b = evaluate(-10001, 10001);
-        if (a != b) std::printf("\a %d: %d != %d\n", count, a, b);
+        if (a != b) {
+            std::printf("\a %d: %d != %d\n", count, a, b);
+            ++differ;
+            largest = std::max(largest, std::abs(a - b));
+        }
     }
     std::fclose(f);
+    // The lines above name the position (its number in the file) and its two values.
+    std::printf("%d positions, %d evaluate differently after the flip (largest difference %d)\n",
+                count, differ, largest);
     std::fflush(stdout);
 }

@@ -57,7 +57,10 @@ int run_position(const char* line, int time_ms, int depth, SuiteTotals& totals) 
     }
     if (depth == 1) return squies(-INF_SCORE, INF_SCORE);
     const int result = evaluate(-INF_SCORE, INF_SCORE);
-    if (debug_log) std::fprintf(debug_log, "%d  %s\n", result, line);
+    if (debug_log) {
+        std::fprintf(debug_log, "%d  %s\n", result, line);
+        std::fflush(debug_log);
+    }
     return result;
 }
 

@@ -51,6 +51,8 @@ TEST(BookE2E, MissingBookIsNamed) {
     RunDir dir;
     std::filesystem::remove(dir.file("obook.txt"));
     EngineProcess engine(dir.path());
+    // The greeting waits for the first command, which chooses the protocol.
+    engine.send("xboard");
     EXPECT_EQ(engine.expect_line_starting("Cannot open", REPLY_MS), "Cannot open obook.txt ")
         << engine.transcript();
     engine.send("quit");

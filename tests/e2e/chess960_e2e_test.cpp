@@ -73,6 +73,29 @@ TEST_F(Chess960Xboard, CastlingIsWrittenAndReadAsOO) {
         const std::string said = said_before_pong(++n);
         EXPECT_EQ(said.find("Illegal move") == std::string::npos, c.legal) << said;
     }
+    // A front end that ends its lines with CR LF.
+    new_game(BOTH_WINGS);
+    for (const char* castling : {"O-O\r", "undo", "O-O-O\r"}) {
+        SCOPED_TRACE(castling);
+        engine.send(castling);
+        EXPECT_EQ(said_before_pong(++n), "");
+    }
+}
+
+// Standard chess has its rooks in the corners: a field naming an inner rook is a Chess960
+// position, refused rather than played without its castling; HAha is KQkq.
+TEST_F(Chess960Xboard, StandardChessRefusesAChess960Field) {
+    const std::string fen =
+        "1b1r2kr/p1np2pp/1p6/2P1P3/2p1Bn2/P1P1P1N1/1P4PP/N1QRB1KR b HDhd - 0 12";
+    engine.send("new");
+    engine.send("force");
+    engine.send("setboard " + fen);
+    const std::string said = said_before_pong(1);
+    EXPECT_NE(said.find("error in fen: castle rights"), std::string::npos) << said;
+    EXPECT_NE(said.find("Error (illegal position): " + fen), std::string::npos) << said;
+    engine.send("setboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAha - 0 1");
+    engine.send("e1g1");
+    EXPECT_EQ(said_before_pong(2), "");
 }
 
 // The variant lasts until another variant command; its games start from setboard, without
@@ -185,4 +208,37 @@ TEST(Chess960Uci, BadCastlingFieldIsRefused) {
     const std::vector<std::string> search = s.uci.search("go depth 4");
     ASSERT_FALSE(search.empty());
     EXPECT_EQ(word_after(search.back(), "bestmove"), "b1a1");
+}
+
+TEST(Chess960Uci, StandardChessRefusesAChess960Field) {
+    UciSession s;
+    s.uci.send(
+        "position fen 1b1r2kr/p1np2pp/1p6/2P1P3/2p1Bn2/P1P1P1N1/1P4PP/N1QRB1KR b HDhd - 0 12 "
+        "moves g8h8");
+    const std::vector<std::string> lines = s.uci.sync();
+    ASSERT_EQ(lines_starting(lines, "info string").size(), 1u) << s.uci.transcript();
+    EXPECT_EQ(
+        lines_starting(lines, "info string illegal position (error in fen: castle rights)").size(),
+        1u)
+        << s.uci.transcript();
+}
+
+// A change of the rules sets up the start position: a refused position command afterwards
+// falls back to it, not to the game of the old rules, which is set up afresh when asked for.
+TEST(Chess960Uci, RuleChangeLeavesNothingOfTheOldGame) {
+    UciSession s;
+    const std::string no_h_rooks =
+        "position fen rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1 moves e2e4";
+    s.uci.send(no_h_rooks);
+    s.uci.send("setoption name UCI_Chess960 value true");
+    s.uci.send("position startpos moves e2e4 e2e5");
+    const std::vector<std::string> white = s.uci.search("go depth 1");
+    ASSERT_FALSE(white.empty()) << s.uci.transcript();
+    const std::string move = word_after(white.back(), "bestmove");
+    EXPECT_TRUE(move[1] == '1' || move[1] == '2') << "not White's move: " << move;
+    // Under Chess960 KQkq asks for rooks on the outer files, which this position lacks.
+    s.uci.send(no_h_rooks + " e7e5");
+    const std::vector<std::string> refused = s.uci.sync();
+    EXPECT_EQ(lines_starting(refused, "info string illegal position").size(), 1u)
+        << s.uci.transcript();
 }

@@ -71,6 +71,7 @@ public:
 
     // Sends a signal to the engine; false when it has already gone.
     bool signal_child(int sig);
+    pid_t pid() const { return pid_; }
 
     // Exit status (0..255), 128 + signal when killed by one, -1 on timeout.
     int wait_exit(int timeout_ms);

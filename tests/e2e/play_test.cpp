@@ -169,9 +169,11 @@ TEST(PlayTime, TimeCommandsSetTheAllotment) {
         std::vector<std::string> lines;
         const char* allotment;
     } cases[] = {
-        {"st 5: five seconds less the margin", {"new", "st 5", "e2e4"},
+        {"st 5: five seconds less the margin",
+         {"new", "st 5", "e2e4"},
          "move=1 maxtime=4750 reserve=0 "},
-        {"sd leaves st's time alone", {"new", "st 2", "sd 20", "e2e4"},
+        {"sd leaves st's time alone",
+         {"new", "st 2", "sd 20", "e2e4"},
          "move=1 maxtime=1900 reserve=0 "},
         {"sd leaves the clocks alone",
          {"new", "level 40 1 0", "time 6000", "otim 6000", "sd 20", "e2e4"},
@@ -565,4 +567,42 @@ TEST(PlayLevel, LevelSetWhilePonderingHoldsItsNodeLimit) {
         while (e.engine.read_line(line, ANSWER_MS) && line != "pong 2") said += line + "\n";
         EXPECT_EQ(said.find("move="), std::string::npos) << said;
     }
+}
+
+// white passes the move to White in force mode; the search's entry in blunders.epd replays the
+// last two moves, which must leave the move passed: the engine plays once and waits for Black.
+TEST_F(Play, PassedMoveStaysPassedWhenTheSearchIsLogged) {
+    engine.send("new");
+    engine.send("force");
+    // White a pawn down: a score the log keeps, at a depth that gives it on every machine.
+    for (const char* m : {"e2e4", "d7d5", "a2a3", "d5e4", "a3a4"}) engine.send(m);
+    engine.send("white");
+    engine.send("sd 3");
+    engine.send("go");
+    expect("move ");
+    const std::string said = lines_until_pong(1);
+    EXPECT_EQ(said.find("move "), std::string::npos) << "a second move in a row:\n" << said;
+    // The search was logged, so the replay ran.
+    const std::string blunders = dir.read_file("blunders.epd");
+    EXPECT_NE(blunders.find("rnbqkbnr/ppp1pppp/8/3p4/4P3/P7/1PPP1PPP/RNBQKBNR b"),
+              std::string::npos)
+        << blunders;
+}
+
+// An over-long line is refused whole, also while the engine analyses, and the analysis goes on:
+// the node count of its status keeps growing.
+TEST_F(Play, OverlongLineDuringAnalysisIsRefusedAndTheAnalysisGoesOn) {
+    engine.send("new");
+    engine.send("analyze");
+    expect("move=");
+    expect(" 4 ");
+    long long before = 0, after = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    engine.send(".");
+    ASSERT_EQ(std::sscanf(expect("stat01:").c_str(), "stat01: %*d %lld", &before), 1);
+    engine.send("exit" + std::string(2000, ' '));
+    expect("Error (line too long): exit");
+    engine.send(".");
+    ASSERT_EQ(std::sscanf(expect("stat01:").c_str(), "stat01: %*d %lld", &after), 1);
+    EXPECT_GE(after, before) << engine.transcript();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
 #include "e2e/engine_process.h"
@@ -235,3 +236,44 @@ TEST(Startup, ResizeThatFailsKeepsTheOldTable) {
     EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
 }
 #endif
+
+// Every record reaches its file when it is written, so an engine that is killed, or whose
+// front end hangs, keeps its logs.
+TEST(Startup, LogRecordsReachTheirFilesAtOnce) {
+    RunDir dir;
+    dir.write_file("obook.txt", "# no book: the answer is searched\n");
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    engine.send("new");
+    engine.send("sd 3");
+    engine.send("e2e4");
+    ASSERT_NE(engine.expect_line_starting("move ", TIMEOUT_MS), "") << engine.transcript();
+    std::string said;
+    ASSERT_TRUE(lines_until_pong(engine, 1, TIMEOUT_MS, said)) << engine.transcript();
+    const std::string debug = dir.read_file("debug.log");
+    EXPECT_NE(debug.find("------New Instance-----"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("------New Game-----"), std::string::npos) << debug;
+    // The search's statistics line ends with the position it searched.
+    EXPECT_NE(debug.find("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"), std::string::npos)
+        << debug;
+    EXPECT_NE(dir.read_file("blunders.epd").find("F  P  D  fen"), std::string::npos);
+    engine.signal_child(SIGKILL);
+}
+
+// The engine restarts itself once to choose its threads' wait policy; ps, pgrep and front ends
+// still find it by the program's name.
+TEST(Startup, RestartKeepsTheProgramsName) {
+    ScopedEnv no_policy("OMP_WAIT_POLICY", nullptr);
+    RunDir dir;
+    EngineProcess engine(dir.path());
+    engine.send("xboard");
+    std::string said;
+    ASSERT_TRUE(lines_until_pong(engine, 1, TIMEOUT_MS, said)) << engine.transcript();
+    const std::string environment =
+        RunDir::read_from("/proc/" + std::to_string(engine.pid()) + "/environ");
+    ASSERT_NE(environment.find("OMP_WAIT_POLICY=PASSIVE"), std::string::npos)
+        << "the engine did not restart itself";
+    const std::string program = TAVIK_BINARY;
+    const std::string name = program.substr(program.rfind('/') + 1).substr(0, 15);
+    EXPECT_EQ(RunDir::read_from("/proc/" + std::to_string(engine.pid()) + "/comm"), name + "\n");
+}

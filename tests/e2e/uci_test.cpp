@@ -265,6 +265,45 @@ TEST(Uci, IsReadyDuringASearchLeavesItRunning) {
     EXPECT_EQ(s.uci.sync(), std::vector<std::string>{"readyok"});
 }
 
+// A line too long for any command is refused whole whether a search runs or not: an over-long
+// isready gets no readyok, an over-long stop or ponderhit stops nothing.
+TEST(Uci, OverlongLinesAreRefusedWheneverTheyCome) {
+    Session s;
+    const std::string blanks(13000, ' ');
+    const std::vector<std::string> overlong = {"isready" + blanks, "stop" + blanks,
+                                               "ponderhit" + blanks};
+    for (const std::string& line : overlong) s.uci.send(line);
+    std::vector<std::string> idle = s.uci.sync();
+    EXPECT_EQ(lines_starting(idle, "info string line too long").size(), 3u) << joined(idle);
+    EXPECT_EQ(idle.size(), 4u) << joined(idle);
+
+    s.uci.send("position startpos");
+    s.uci.send("go infinite");
+    ASSERT_FALSE(s.uci.read_until("info depth").empty()) << s.uci.transcript();
+    for (const std::string& line : overlong) s.uci.send(line);
+    std::vector<std::string> searching = s.uci.sync();
+    EXPECT_EQ(lines_starting(searching, "info string line too long").size(), 3u)
+        << joined(searching);
+    EXPECT_EQ(lines_starting(searching, "readyok").size(), 1u) << joined(searching);
+    EXPECT_TRUE(lines_starting(searching, "bestmove").empty()) << joined(searching);
+    const std::vector<std::string> rest = s.uci.search("stop");
+    EXPECT_EQ(lines_starting(rest, "bestmove").size(), 1u) << s.uci.transcript();
+}
+
+// With no book in the folder the reply to uci is the identity and nothing else; the missing
+// book is named once the book is asked for.
+TEST(Uci, MissingBookIsNamedOnlyWhenAskedFor) {
+    RunDir dir;
+    std::remove(dir.file("obook.txt").c_str());
+    UciEngine uci(dir.path());
+    ASSERT_FALSE(uci.handshake().empty()) << uci.transcript();
+    EXPECT_EQ(uci.handshake().front().rfind("id name Tavik", 0), 0u) << uci.transcript();
+    for (const std::string& line : uci.handshake()) EXPECT_TRUE(is_uci_output(line)) << line;
+    uci.send("setoption name OwnBook value true");
+    const std::vector<std::string> lines = uci.sync();
+    EXPECT_EQ(lines, (std::vector<std::string>{"info string Cannot open obook.txt", "readyok"}));
+}
+
 // A search that ends by itself must still keep its bestmove for the stop or the ponderhit.
 TEST(Uci, InfiniteAndPonderWaitForTheirEnd) {
     struct Case {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/shell.h"
 #include "test_support.h"
@@ -143,6 +144,40 @@ TEST(Notation, PositionString) {
         engine_init(c.fen);
         fifty = c.fifty;
         EXPECT_EQ(position_string(), c.expected);
+    }
+}
+
+// The FEN of d: the counters count on from those the game's first position came with, so
+// setboard takes the text back as the same game position.
+TEST(Notation, FenOfTheGamePosition) {
+    struct Case {
+        const char* label;
+        const char* fen;
+        std::vector<const char*> moves;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"start", START_FEN, {}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+        {"after 1 e4 e5 2 Nf3",
+         START_FEN,
+         {"e2e4", "e7e5", "g1f3"},
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
+        {"an en-passant square",
+         START_FEN,
+         {"e2e4", "a7a6", "e4e5", "d7d5"},
+         "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"},
+        {"Black first, counters given",
+         "4k3/8/8/8/8/8/8/4K2R b K - 7 40",
+         {"e8d8"},
+         "3k4/8/8/8/8/8/8/4K2R w K - 8 41"},
+        {"no counters", "4k3/8/8/8/8/8/8/4K2R w - -", {"h1h8"}, "4k2R/8/8/8/8/8/8/4K3 b - - 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine_init(c.fen);
+        take_fen_counters(c.fen);
+        for (const char* m : c.moves) ASSERT_EQ(play_move_text(m), MOVE_PLAYED) << m;
+        EXPECT_EQ(position_fen(), c.expected);
     }
 }
 

@@ -30,13 +30,11 @@ TEST(Settings, TableEntryCounts) {
         std::ofstream(dir + "/settings.ini")
             << "hashsize=" << c.hash_mb << "\nehashsize=" << c.ecache_mb << "\n";
         std::filesystem::current_path(dir);
-        char name[] = "tavik";
-        char* argv[] = {name, nullptr};
         testing::internal::CaptureStdout();
-        int status = startup(1, argv);
+        int status = startup();
         std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output, "\n");
+        EXPECT_EQ(output, "");
         EXPECT_EQ(hash_entries, c.hash_entries);
         EXPECT_EQ(ecache_entries, c.ecache_entries);
         EXPECT_NE(hash_table, nullptr);

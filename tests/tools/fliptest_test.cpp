@@ -39,11 +39,19 @@ struct Report {
     int a, b;
 };
 
-// The lines "\a N: a != b" by position number.
+// The closing line of a run over count positions of which differ evaluate differently.
+std::string verdict(int count, int differ, int largest) {
+    return std::to_string(count) + " positions, " + std::to_string(differ) +
+           " evaluate differently after the flip (largest difference " + std::to_string(largest) +
+           ")\n";
+}
+
+// The lines "\a N: a != b" by position number, before the closing line.
 std::map<int, Report> parse_reports(const std::string& out) {
     std::map<int, Report> reports;
     size_t pos = 0;
-    while (pos < out.size()) {
+    const size_t closing = out.rfind('\n', out.size() - 2);
+    while (closing != std::string::npos && pos <= closing) {
         const size_t end = out.find('\n', pos);
         const std::string line = out.substr(pos, end - pos);
         int n, a, b;
@@ -61,15 +69,15 @@ TEST(FlipTest, SmallFiles) {
     struct Row {
         const char* label;
         const char* text;  // nullptr: no file
-        const char* printed;
+        std::string printed;
     };
     const Row rows[] = {
         {"a missing file is reported", nullptr,
          "Read error occurred: could not open ./tests/flip.epd\n"},
-        {"an empty file prints nothing", "", ""},
+        {"an empty file prints its verdict alone", "", verdict(0, 0, 0)},
         // Skipped lines do not count, so the rook against bishop line is position 2.
         {"rook against bishop shows the material floor", rook_against_bishop.c_str(),
-         "\a 2: 75 != 76\n"},
+         "\a 2: 75 != 76\n" + verdict(2, 1, 1)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -89,7 +97,8 @@ TEST(FlipTest, ShippedPositionsDifferOnlyByTheMaterialFloor) {
     omp_set_num_threads(1);
     engine_init();
     const fs::path run_dir = fs::path(TAVIK_SOURCE_DIR) / "run";
-    const std::map<int, Report> reports = parse_reports(run_flip_test_in(run_dir));
+    const std::string printed = run_flip_test_in(run_dir);
+    const std::map<int, Report> reports = parse_reports(printed);
 
     std::ifstream in(run_dir / "tests" / "flip.epd");
     ASSERT_TRUE(in);
@@ -134,6 +143,7 @@ TEST(FlipTest, ShippedPositionsDifferOnlyByTheMaterialFloor) {
     EXPECT_GE(count, 1000);
     EXPECT_GE(floored, 1);
     EXPECT_EQ(int(reports.size()), floored);
+    EXPECT_TRUE(printed.ends_with(verdict(count, floored, 1))) << printed;
 }
 
 }  // namespace
