@@ -268,10 +268,14 @@ struct SearchStats {
     int max_ply, max_qply;
     int64_t cutoffs, first_move_cutoffs;
     int64_t ext_check, ext_recapture, ext_pawn, ext_single_reply, ext_mate_threat;
-    int64_t ext_etd, ext_rtd, ext_end;  // report-only, never counted
+    // Never counted: they keep their columns in debug.log and the console statistics, whose
+    // layout readers of old logs know.
+    int64_t ext_etd, ext_rtd, ext_end;
     int64_t hash_probes, hash_misses;
     int64_t cut_null, cut_delta, cut_futility, cut_xfutility, cut_razor, red_history, re_search;
 };
+// Every count but the two depths is 64-bit.
+static_assert(sizeof(SearchStats) == 21 * sizeof(int64_t) + 2 * sizeof(int));
 extern SearchStats search_stats;
 extern int64_t nodes;
 extern int64_t next_poll;

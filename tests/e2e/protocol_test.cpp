@@ -23,34 +23,38 @@ std::string next_reply(EngineProcess& engine) {
     return "<no reply>";
 }
 
+// An engine told it talks to a front end.
+class Protocol : public testing::Test {
+protected:
+    RunDir dir;
+    EngineProcess engine{dir.path()};
+
+    void SetUp() override { engine.send("xboard"); }
+
+    void expect_quit_ends_it() {
+        engine.send("quit");
+        EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+    }
+};
+
 }  // namespace
 
-TEST(Protocol, HandshakeAndQuit) {
-    RunDir dir;
-    EngineProcess engine(dir.path());
-    engine.send("xboard");
+TEST_F(Protocol, HandshakeAndQuit) {
     engine.send("protover 2");
     EXPECT_EQ(next_reply(engine), FEATURE_LINE);
     engine.send("ping 7");
     EXPECT_EQ(next_reply(engine), "pong 7");
-    engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+    expect_quit_ends_it();
 }
 
-TEST(Protocol, EndOfInputEndsLikeQuit) {
-    RunDir dir;
-    EngineProcess engine(dir.path());
-    engine.send("xboard");
+TEST_F(Protocol, EndOfInputEndsLikeQuit) {
     engine.send("ping 1");
     EXPECT_EQ(next_reply(engine), "pong 1");
     engine.close_stdin();
     EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
 }
 
-TEST(Protocol, ErrorsAreLinesAndChangeNothing) {
-    RunDir dir;
-    EngineProcess engine(dir.path());
-    engine.send("xboard");
+TEST_F(Protocol, ErrorsAreLinesAndChangeNothing) {
     engine.send("new");
     engine.send("force");
     struct Case {
@@ -76,33 +80,24 @@ TEST(Protocol, ErrorsAreLinesAndChangeNothing) {
     engine.send("e2e4");
     engine.send("e2e4");
     EXPECT_EQ(next_reply(engine), "Illegal move: e2e4");
-    engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+    expect_quit_ends_it();
 }
 
-TEST(Protocol, SignalsFromTheFrontEndAreIgnored) {
-    RunDir dir;
-    EngineProcess engine(dir.path());
-    engine.send("xboard");
+TEST_F(Protocol, SignalsFromTheFrontEndAreIgnored) {
     engine.send("ping 1");
     EXPECT_EQ(next_reply(engine), "pong 1");
     ASSERT_TRUE(engine.signal_child(SIGINT));
     ASSERT_TRUE(engine.signal_child(SIGTERM));
     engine.send("ping 2");
     EXPECT_EQ(next_reply(engine), "pong 2");
-    engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(TIMEOUT_MS), 0);
+    expect_quit_ends_it();
 }
 
-TEST(Protocol, NewGameHeadersNameTheOpponent) {
-    RunDir dir;
-    EngineProcess engine(dir.path());
-    engine.send("xboard");
+TEST_F(Protocol, NewGameHeadersNameTheOpponent) {
     engine.send("new");
     engine.send("name Fairy-Max 4.8v");
     engine.send("new");
-    engine.send("quit");
-    ASSERT_EQ(engine.wait_exit(TIMEOUT_MS), 0) << engine.transcript();
+    expect_quit_ends_it();
     const std::string columns =
         "Time   Reserv Mo   Depth    Knodes evals FH1   BF   Extend   Checks   recap    etd    "
         "rtd     pawn     end   seekT   1reps   mate   dangT    null   delta  futile xfutile   "

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <deque>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,16 +42,6 @@ const std::vector<std::string> CHEAP_ARGUMENTS = {"",
 
 bool argument_is_costly(const std::string& command) {
     return command == "perft" || command == "hashsize" || command == "ehashsize";
-}
-
-// The engine sees a C string (a NUL ends the line) and takes its first word after white space.
-bool line_ends_the_engine(const std::string& line) {
-    const std::string text = line.substr(0, line.find('\0'));
-    const char* blanks = " \t\r\v\f";
-    const size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos) return false;
-    const std::string word = text.substr(begin, text.find_first_of(blanks, begin) - begin);
-    return word == "quit" || word == "q";
 }
 
 // Sends lines and keeps the engine's output drained, so neither side blocks on a full pipe.
@@ -96,21 +85,12 @@ void start_session(Feeder& feeder) {
     for (const char* line : {"xboard", "protover 2", "st 1", "sd 3"}) feeder.send(line);
 }
 
-class RandomLines {
+class RandomLines : public RandomInput {
 public:
-    explicit RandomLines(unsigned seed) : rng_(seed) {}
-
-    std::string next() {
-        for (;;) {
-            std::string line = pick_line();
-            if (!line_ends_the_engine(line)) return line;
-        }
-    }
+    explicit RandomLines(unsigned seed) : RandomInput(seed, {"quit", "q"}) {}
 
 private:
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-
-    std::string pick_line() {
+    std::string pick() override {
         switch (below(10)) {
             case 0:
                 return random_bytes(below(300));
@@ -130,16 +110,6 @@ private:
             default:
                 return below(20) == 0 ? long_line() : command_line();
         }
-    }
-
-    // Bytes 1..255 except the line break; a NUL now and then.
-    std::string random_bytes(int length) {
-        std::string s;
-        for (int i = 0; i < length; ++i) {
-            int c = below(20) == 0 ? 0 : 1 + below(255);
-            s += c == '\n' ? ' ' : char(c);
-        }
-        return s;
     }
 
     std::string command_line() {
@@ -221,8 +191,6 @@ private:
             }
         }
     }
-
-    std::mt19937 rng_;
 };
 
 }  // namespace

@@ -172,3 +172,30 @@ const std::vector<std::string>& absurd_arguments() {
     };
     return arguments;
 }
+
+std::string RandomInput::next() {
+    for (;;) {
+        std::string line = pick();
+        if (!ends_the_engine(line)) return line;
+    }
+}
+
+std::string RandomInput::random_bytes(int length) {
+    std::string s;
+    for (int i = 0; i < length; ++i) {
+        int c = below(20) == 0 ? 0 : 1 + below(255);
+        s += c == '\n' ? ' ' : char(c);
+    }
+    return s;
+}
+
+bool RandomInput::ends_the_engine(const std::string& line) const {
+    const std::string text = line.substr(0, line.find('\0'));
+    const char* blanks = " \t\r\v\f";
+    const size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos) return false;
+    const std::string word = text.substr(begin, text.find_first_of(blanks, begin) - begin);
+    for (const std::string& ending : ending_words_)
+        if (word == ending) return true;
+    return false;
+}

@@ -2,6 +2,7 @@
 // check every torture ends with (alive, answers ping, holds a position whose perft is right).
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,25 @@ void expect_engine_healthy(EngineProcess& engine);
 
 // The last lines of a transcript, for failure messages that stay readable.
 std::string transcript_tail(const EngineProcess& engine, size_t lines = 40);
+
+// Random input lines from a fixed seed, so that a failure repeats; never a line whose first word
+// (after white space, up to a NUL, which ends a line for the engine) is one of ending_words.
+class RandomInput {
+public:
+    RandomInput(unsigned seed, std::vector<std::string> ending_words)
+        : rng_(seed), ending_words_(std::move(ending_words)) {}
+    virtual ~RandomInput() = default;
+    std::string next();
+
+protected:
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    // Bytes 1..255 except the line break; a NUL now and then.
+    std::string random_bytes(int length);
+
+private:
+    virtual std::string pick() = 0;
+    bool ends_the_engine(const std::string& line) const;
+
+    std::mt19937 rng_;
+    std::vector<std::string> ending_words_;
+};

@@ -3,9 +3,7 @@
 // infinite. The engine must survive all of it, answer isready and still play sound moves.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -87,37 +85,15 @@ void feed(UciEngine& uci, const std::string& line) {
     uci.process().read_rest(0);
 }
 
-bool line_ends_the_engine(const std::string& line) {
-    const std::string text = line.substr(0, line.find('\0'));
-    const size_t begin = text.find_first_not_of(" \t\r\v\f");
-    return begin != std::string::npos && text.compare(begin, 4, "quit") == 0 &&
-           (text.size() == begin + 4 || std::isspace((unsigned char)text[begin + 4]));
-}
-
-class RandomUciLines {
+class RandomUciLines : public RandomInput {
 public:
-    explicit RandomUciLines(unsigned seed) : rng_(seed) {}
-
-    std::string next() {
-        for (;;) {
-            std::string line = pick();
-            if (!line_ends_the_engine(line)) return line;
-        }
-    }
+    explicit RandomUciLines(unsigned seed) : RandomInput(seed, {"quit"}) {}
 
 private:
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-
-    std::string pick() {
+    std::string pick() override {
         switch (below(6)) {
-            case 0: {
-                std::string s;
-                for (int i = below(200); i > 0; --i) {
-                    char c = char(below(20) == 0 ? 0 : 1 + below(255));
-                    s += c == '\n' ? ' ' : c;
-                }
-                return s;
-            }
+            case 0:
+                return random_bytes(below(200));
             case 1:
                 return COMMANDS[below(int(COMMANDS.size()))] +
                        ARGUMENTS[below(int(ARGUMENTS.size()))];
@@ -144,8 +120,6 @@ private:
             }
         }
     }
-
-    std::mt19937 rng_;
 };
 
 std::string repeated(const std::string& text, int times) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -30,29 +31,14 @@ TEST(PawnRace, KnownAnswers) {
         {"rook's pawn: the own king reaches a8 in time", "8/1K6/3k4/8/P7/8/8/8 w - -", "a4", 396},
         {"rook's pawn: the own king is too late", "8/8/3k4/8/P7/8/8/2K5 b - -", "a4", NO_PROMOTION},
     };
+    // Each row again with the board turned over: Black's race is White's mirrored.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         engine_init(c.fen);
         EXPECT_EQ(w_passer_wins(sq(c.pawn)), c.expected);
-    }
-}
-
-TEST(PawnRace, BlackMirrorsWhite) {
-    struct Case {
-        const char* label;
-        const char* fen;
-        const char* pawn;
-        int expected;
-    } cases[] = {
-        {"king in front on the third", "8/8/8/8/4p3/4k3/8/4K3 w - -", "e4", 397},
-        {"king behind its pawn", "4k3/4p3/8/8/3K4/8/8/8 b - -", "e7", NO_PROMOTION},
-        {"start rank with the own king in front counts six", "K7/4p3/4k3/8/8/8/8/8 b - -", "e7",
-         394},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        engine_init(c.fen);
-        EXPECT_EQ(b_passer_wins(sq(c.pawn)), c.expected);
+        flip_board();
+        const int pawn = sq(c.pawn);
+        EXPECT_EQ(b_passer_wins(square_of(7 - row_of(pawn), file_of(pawn))), c.expected);
     }
 }
 

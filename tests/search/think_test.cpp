@@ -17,9 +17,7 @@ constexpr int LONG_BUDGET_MS = 600000;
 
 class Think : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(quiet_search_start());
-    }
+    void SetUp() override { ASSERT_TRUE(quiet_search_start()); }
 };
 
 struct StopCase {
@@ -136,38 +134,6 @@ TEST_F(Think, MateEntryResumesAtTheNormalStartDepth) {
         think(LONG_BUDGET_MS, 0, 4);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(" idepth=3\n"), std::string::npos) << out;
-    }
-}
-
-// Half an hour of analysis passes 2^31 nodes; the counters that grow with the nodes must hold it.
-TEST(SearchStatsWidth, CountersThatGrowWithNodesAre64Bit) {
-    const SearchStats& s = search_stats;
-    const struct {
-        const char* name;
-        size_t bytes;
-    } rows[] = {
-        {"evals", sizeof s.evals},
-        {"qsearch_calls", sizeof s.qsearch_calls},
-        {"cutoffs", sizeof s.cutoffs},
-        {"first_move_cutoffs", sizeof s.first_move_cutoffs},
-        {"ext_check", sizeof s.ext_check},
-        {"ext_recapture", sizeof s.ext_recapture},
-        {"ext_pawn", sizeof s.ext_pawn},
-        {"ext_single_reply", sizeof s.ext_single_reply},
-        {"ext_mate_threat", sizeof s.ext_mate_threat},
-        {"hash_probes", sizeof s.hash_probes},
-        {"hash_misses", sizeof s.hash_misses},
-        {"cut_null", sizeof s.cut_null},
-        {"cut_delta", sizeof s.cut_delta},
-        {"cut_futility", sizeof s.cut_futility},
-        {"cut_xfutility", sizeof s.cut_xfutility},
-        {"cut_razor", sizeof s.cut_razor},
-        {"red_history", sizeof s.red_history},
-        {"re_search", sizeof s.re_search},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.bytes, 8u);
     }
 }
 
