@@ -64,13 +64,13 @@ void bench_eval() {
         const int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
         std::printf("eval  %-8s: evals %lld, ms %lld, evals/s %lld (sum %d)\n", e.name,
-                    (long long)c.evals, (long long)ms, (long long)(c.evals * 1000 / (ms ? ms : 1)),
+                    (long long)c.evals, (long long)ms, (long long)per_second(c.evals, ms),
                     c.checksum);
         total_evals += c.evals;
         total_ms += ms;
     }
     std::printf("eval total: evals %lld, ms %lld, evals/s %lld\n", (long long)total_evals,
-                (long long)total_ms, (long long)(total_evals * 1000 / (total_ms ? total_ms : 1)));
+                (long long)total_ms, (long long)per_second(total_evals, total_ms));
 
     eval_cache = std::move(saved);
     ecache_entries = saved_entries;

@@ -27,12 +27,12 @@ void bench_perft_cases(const PerftCase* cases, int count, const char* total_labe
         const int64_t ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
         std::printf("perft %-8s depth %d: nodes %lld, ms %lld, nps %lld\n", c->name, c->depth,
-                    (long long)leaves, (long long)ms, (long long)(leaves * 1000 / (ms ? ms : 1)));
+                    (long long)leaves, (long long)ms, (long long)per_second(leaves, ms));
         total_nodes += leaves;
         total_ms += ms;
     }
     std::printf("%s: nodes %lld, ms %lld, nps %lld\n", total_label, (long long)total_nodes,
-                (long long)total_ms, (long long)(total_nodes * 1000 / (total_ms ? total_ms : 1)));
+                (long long)total_ms, (long long)per_second(total_nodes, total_ms));
 }
 
 void bench_perft() {

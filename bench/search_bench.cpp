@@ -7,8 +7,7 @@
 
 void print_search_total(const char* label, const BenchTotal& t) {
     std::printf("%s: positions %d, nodes %lld, ms %lld, nps %lld\n", label, t.positions,
-                (long long)t.nodes, (long long)t.ms,
-                (long long)(t.nodes * 1000 / (t.ms ? t.ms : 1)));
+                (long long)t.nodes, (long long)t.ms, (long long)per_second(t.nodes, t.ms));
 }
 
 void bench_search(int depth) {

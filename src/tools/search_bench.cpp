@@ -57,10 +57,6 @@ std::vector<BenchPosition> read_positions(const char* text) {
     return out;
 }
 
-int64_t per_second(int64_t count, int64_t ms) {
-    return count * 1000 / (ms ? ms : 1);
-}
-
 // While it lives, the search prints nowhere and its input poll sees an open, empty pipe (a
 // closed or /dev/null input reads as always ready and would stop the search).
 class QuietSearch {
@@ -99,6 +95,10 @@ private:
 };
 
 }  // namespace
+
+int64_t per_second(int64_t count, int64_t ms) {
+    return count * 1000 / (ms ? ms : 1);
+}
 
 void bench_tables() {
     init_zobrist();

@@ -17,6 +17,9 @@ void sort_moves_by_score(int at_ply);
 void histograph();
 int tallyhash();
 
+// A count per second of a run of ms milliseconds (a run inside one millisecond counts as one).
+int64_t per_second(int64_t count, int64_t ms);
+
 // The fixed-depth search bench. Its node total at BENCH_DEPTH is the search's fingerprint.
 inline constexpr int BENCH_DEPTH = 7;
 struct BenchTotal {
