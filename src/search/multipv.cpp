@@ -7,6 +7,11 @@
 
 namespace {
 
+constexpr int AHEAD_START_DEPTH = 3;  // where a search without the table's help starts
+// A pass of the lines ahead quicker than this is followed by one a ply deeper, which costs a
+// few times as much: the lines stay within a fraction of a second.
+constexpr int64_t QUICK_PASS_MS = 60;
+
 // One line's score and its row of move words, in the layout of pv (moves from index 1).
 struct RootLine {
     int score;
@@ -123,6 +128,29 @@ void search_other_lines(const Move* root, int root_moves, int line_one_score) {
     int64_t elapsed_ms = _tick() - search_start_ms;
     for (int i = 0; i < done; ++i)
         walk_line(lines[i].row, lines[i].length, lines[i].score, elapsed_ms, i + 1, 1);
+}
+
+void search_lines_ahead(const Move* root, int root_moves, int line_one_score, int resume_depth) {
+    lines[0].score = line_one_score;
+    lines[0].length = pv_length[1];
+    std::copy(pv[1], pv[1] + MAX_PLY, lines[0].row);
+    const int count = std::min(multipv_lines, root_moves);
+    for (int depth = AHEAD_START_DEPTH; depth < resume_depth && count > 1; ++depth) {
+        const int64_t pass_start_ms = _tick();
+        iteration_depth = depth;
+        // Line 1 was proved deeper: a shallow line 2 may well pass its score, and is shown
+        // whole rather than cut at it.
+        int done = 1;
+        while (done < count &&
+               search_line(root, root_moves, done, done == 1 ? INF_SCORE : lines[done - 1].score + 1))
+            ++done;
+        if (abort_flag) return;
+        const int64_t now_ms = _tick();
+        for (int i = 1; i < done; ++i)
+            walk_line(lines[i].row, lines[i].length, lines[i].score, now_ms - search_start_ms, i + 1,
+                      1);
+        if (now_ms - pass_start_ms > QUICK_PASS_MS) return;
+    }
 }
 
 void forget_root_lines() {

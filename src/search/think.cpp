@@ -202,6 +202,18 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
     return score;
 }
 
+// An analysis that resumes deep says nothing until its first iteration ends, which can take
+// minutes: what the table knows is shown at once instead. Its line for the root becomes line 1,
+// and the other lines are searched shallow before the deep search.
+void show_table_knowledge(const RootState& st, int start_depth) {
+    const TableResult r = table_result(pv[1][1]);
+    if (r.bound == 0) return;
+    pv_length[1] = table_line(pv[1]);
+    print_table_line(r);
+    if (multipv_lines > 1) search_lines_ahead(st.root, st.root_moves, r.score, start_depth);
+    iteration_depth = start_depth;
+}
+
 void count_branching(RootState& st) {
     int64_t span = st.elapsed - st.prev_span + 1;
     if (st.prev_span != 0) {
@@ -420,7 +432,8 @@ int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, in
         Move m = word_move(row[j]);
         if (!move_is_legal(&m)) break;
         if (shown) print_line_move(m);
-        if (to_table)
+        // The root's hash move is line 1's, whatever the other lines start with.
+        if (to_table && (line == 1 || j > 1))
             if (HashEntry* e = entry_for_current()) e->move = row[j];
         domove(&m);
         ++made;
@@ -468,6 +481,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     abort_flag = 0;
     iteration_depth = start_depth;
     root_progress = {0, moves_of_depth(st.root_moves), pv[1][1]};
+    if (output_view.analysis) show_table_knowledge(st, start_depth);
     int alpha = -INF_SCORE;
 
     // 2. Iterations until a stop rule, the depth limit or the clock ends them.
@@ -519,8 +533,9 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
         if (abort_flag && best == -INF_SCORE && (search_reserve_ms == 0 || st.last_bound == EXACT))
             break;
         if (multipv_lines > 1) {
+            // Shown as the search stops, it carries the search's totals.
             if (abort_flag && line_one_moved)
-                walk_line(pv[1], pv_length[1], alpha, st.elapsed, 1, 1);
+                walk_line(pv[1], pv_length[1], alpha, _tick() - search_start_ms, 1, 1);
             else if (!abort_flag && root_alpha < alpha && alpha < root_beta)
                 search_other_lines(st.root, st.root_moves, alpha);
         }
