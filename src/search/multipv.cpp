@@ -141,14 +141,14 @@ void search_lines_ahead(const Move* root, int root_moves, int line_one_score, in
         // Line 1 was proved deeper: a shallow line 2 may well pass its score, and is shown
         // whole rather than cut at it.
         int done = 1;
-        while (done < count &&
-               search_line(root, root_moves, done, done == 1 ? INF_SCORE : lines[done - 1].score + 1))
+        while (done < count && search_line(root, root_moves, done,
+                                           done == 1 ? INF_SCORE : lines[done - 1].score + 1))
             ++done;
         if (abort_flag) return;
         const int64_t now_ms = _tick();
         for (int i = 1; i < done; ++i)
-            walk_line(lines[i].row, lines[i].length, lines[i].score, now_ms - search_start_ms, i + 1,
-                      1);
+            walk_line(lines[i].row, lines[i].length, lines[i].score, now_ms - search_start_ms,
+                      i + 1, 1);
         if (now_ms - pass_start_ms > QUICK_PASS_MS) return;
     }
 }

@@ -359,7 +359,8 @@ struct OutputView {
                   // to move, and its lines are shown as the engine sees them
     int pulse;    // a sign of life during long iterations (off in the bench and the suites)
     int closed;   // the searched position is gone: the rest of the search prints nothing
-    int analysis;  // runs until the user moves on: what the table knows is shown at once
+    // An analysis runs until the user moves on: what the table knows is shown at once.
+    int analysis;
 };
 extern OutputView output_view;
 // From the poll: after a second without a line, a status line (UCI) or, with a single line,

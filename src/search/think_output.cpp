@@ -30,9 +30,9 @@ struct Shown {
     char text[LINE_TEXT_CHARS];
 };
 
-Shown building;       // the line being printed
-Shown last_shown;     // the latest line of the running search
-Shown line_one;       // its latest line 1, or the table's result it resumed from
+Shown building;    // the line being printed
+Shown last_shown;  // the latest line of the running search
+Shown line_one;    // its latest line 1, or the table's result it resumed from
 // While a line that no iteration has just found is printed (the table's line at the start, the
 // search's last line): the depth it shows, and the table entry's bound.
 int fixed_depth = 0;
