@@ -235,10 +235,11 @@ int moves_of_depth(int root_moves);
 // 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
 // that an abort cuts short is left out of the print.
 void search_other_lines(const Move* root, int root_moves, int line_one_score);
-// Before a search resumes deep from the table's line 1 (in pv[1], score line_one_score): lines
-// 2..k searched from a few plies deep, a ply deeper while a pass stays quick and stays below
-// resume_depth, and shown after each pass at the depth it searched.
-void search_lines_ahead(const Move* root, int root_moves, int line_one_score, int resume_depth);
+// Before a search resumes deep from the table: the lines searched as a fresh search starts,
+// from depth 3 a ply deeper each pass while below resume_depth, until a node cap cuts a pass
+// short; each whole pass is shown as the lines of its depth, and leaves the root's hash move
+// to the deep search.
+void search_lines_ahead(const Move* root, int root_moves, int resume_depth);
 // The lines of the last pass, best first: their count (0 before a pass, or when pv[1] has
 // since changed other than by taking one of them), a line's score, and a line made the
 // principal variation (pv[1]).

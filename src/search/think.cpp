@@ -203,15 +203,18 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
 }
 
 // An analysis that resumes deep says nothing until its first iteration ends, which can take
-// minutes: what the table knows is shown at once instead. Its line for the root becomes line 1,
-// and the other lines are searched shallow before the deep search.
+// minutes: what the table knows is shown at once instead, and its line for the root becomes
+// line 1. xboard keeps the lines it lists until one comes, or a status, less deep than the one
+// before: so a few shallow passes come first, and the table's line claims no more depth than
+// the search that follows (a bound resumes a ply below the depth it was proved at).
 void show_table_knowledge(const RootState& st, int start_depth) {
-    const TableResult r = table_result(pv[1][1]);
+    TableResult r = table_result(pv[1][1]);
     if (r.bound == 0) return;
+    r.depth = std::min(r.depth, start_depth);
     pv_length[1] = table_line(pv[1]);
-    print_table_line(r);
-    if (multipv_lines > 1) search_lines_ahead(st.root, st.root_moves, r.score, start_depth);
+    search_lines_ahead(st.root, st.root_moves, start_depth);
     iteration_depth = start_depth;
+    print_table_line(r);
 }
 
 void count_branching(RootState& st) {
@@ -432,8 +435,7 @@ int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, in
         Move m = word_move(row[j]);
         if (!move_is_legal(&m)) break;
         if (shown) print_line_move(m);
-        // The root's hash move is line 1's, whatever the other lines start with.
-        if (to_table && (line == 1 || j > 1))
+        if (to_table)
             if (HashEntry* e = entry_for_current()) e->move = row[j];
         domove(&m);
         ++made;

@@ -158,8 +158,7 @@ void print_line_start(int score, int64_t elapsed_ms, int line) {
 
 void print_line_move(const Move& m) {
     if (output_view.closed) return;
-    const bool first = building.first == 0;
-    if (first) building.first = move_word(m);
+    if (building.first == 0) building.first = move_word(m);
     if (uci_mode) {
         print_uci_move(m);
         return;
@@ -168,10 +167,6 @@ void print_line_move(const Move& m) {
     move_text(m, text);
     std::printf("%s", text);
     keep_text(building, text);
-    if (first && (table_bound == UPPER_BOUND || table_bound == LOWER_BOUND)) {
-        std::printf("%s", bound_mark(table_bound));
-        keep_text(building, bound_mark(table_bound));
-    }
 }
 
 void print_line_check(int gives_check, int made) {
@@ -184,6 +179,11 @@ void print_line_check(int gives_check, int made) {
 
 void print_line_end() {
     if (output_view.closed) return;
+    // The xboard form marks a bound as the last character of the line.
+    if (!uci_mode && (table_bound == UPPER_BOUND || table_bound == LOWER_BOUND)) {
+        std::printf("%s", bound_mark(table_bound));
+        keep_text(building, bound_mark(table_bound));
+    }
     std::printf(uci_mode ? "\n" : "     \n");
     last_shown = building;
     if (building.line == 1 || table_bound != 0) line_one = building;

@@ -22,11 +22,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int WARM_DEPTH_ONE_LINE = 12;
 constexpr int WARM_DEPTH_THREE_LINES = 11;
 constexpr int WARM_MS = 240000;
-// A line the table or a shallow pass gives comes after a few thousand nodes and at once; the
-// search's own first line at the resumed depth takes millions and seconds.
+// The shallow passes and the table's line come within a few hundred thousand nodes, at once;
+// the search's own first line at the resumed depth takes millions and seconds.
 constexpr long long QUICK_LINE_NODES = 1000000;
 constexpr int QUICK_LINE_MS = 5000;
 constexpr int REPLY_MS = 30000;
+// Deeper than the quick shallow passes get: the table's line or the deep search's.
+constexpr int DEEP_LINE_DEPTH = 9;
 
 constexpr const char* GAME_MOVES[] = {"e2e4", "e7e5", "g1f3", "b8c6"};
 constexpr const char* AFTER_GAME =
@@ -83,10 +85,19 @@ struct FirstShown {
     long long nodes;
 };
 
+// The first lines of an analysis as xboard lists them, and the depths that decide whether the
+// list starts afresh: a line less deep than the one before it clears what the list held.
+struct AnalysisStart {
+    std::vector<FirstShown> lines;
+    int depth_before = 0;  // of the last line of the analysis before
+    int first_depth = 0;
+};
+
 class XboardAnalysisStart : public testing::TestWithParam<int> {
 protected:
     RunDir dir;
     EngineProcess engine{dir.path()};
+    int last_depth = 0;  // of the latest thinking line read
 
     void SetUp() override {
         dir.write_file("obook.txt", "# no book\n");
@@ -113,35 +124,56 @@ protected:
         while (engine.read_line(line, WARM_MS)) {
             int d;
             FirstShown shown;
-            if (read_thinking(line, d, shown) && d >= depth) return;
+            if (!read_thinking(line, d, shown)) continue;
+            last_depth = d;
+            if (d >= depth) return;
         }
         FAIL() << "no line of depth " << depth << "\n" << engine.transcript();
     }
 
     // After a change, the first lines of the new analysis (past its "move=" line) up to one
     // line per first move wanted, or what came within the bound.
-    std::vector<FirstShown> first_lines(const std::string& change, size_t wanted) {
+    AnalysisStart first_lines(const std::string& change, size_t wanted) {
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(QUICK_LINE_MS);
         engine.send(change);
-        std::vector<FirstShown> lines;
+        AnalysisStart start;
         std::string line;
         bool started = false;
-        while (lines.size() < wanted && engine.read_line(line, remaining_ms(deadline))) {
-            if (line.rfind("move=", 0) == 0) started = true;
+        while (start.lines.size() < wanted && engine.read_line(line, remaining_ms(deadline))) {
+            if (line.rfind("move=", 0) == 0) {
+                started = true;
+                start.depth_before = last_depth;
+            }
             int depth;
             FirstShown shown;
-            if (!started || !read_thinking(line, depth, shown)) continue;
+            if (!read_thinking(line, depth, shown)) continue;
+            last_depth = depth;
+            if (!started) continue;
+            if (start.first_depth == 0) start.first_depth = depth;
             bool seen = false;
-            for (const FirstShown& l : lines) seen = seen || l.move == shown.move;
-            if (!seen) lines.push_back(shown);
+            for (const FirstShown& l : start.lines) seen = seen || l.move == shown.move;
+            if (!seen) start.lines.push_back(shown);
         }
-        return lines;
+        return start;
+    }
+
+    // Reads on to a deep line, so that the next change comes when the list holds one.
+    void read_to_deep_line() {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(QUICK_LINE_MS);
+        std::string line;
+        while (last_depth < DEEP_LINE_DEPTH && engine.read_line(line, remaining_ms(deadline))) {
+            int depth;
+            FirstShown shown;
+            if (read_thinking(line, depth, shown)) last_depth = depth;
+        }
     }
 };
 
 }  // namespace
 
-// The game: e4 e5 Nf3 Nc6 analysed deep, then Bb5, the take-back and another game.
+// e4 e5 Nf3 Nc6 analysed deep, then Bb5, the take-back and another game: each time the lines of
+// the new position come at once, and the first is less deep than the old position's last, so
+// that xboard lists no line of a position that is gone.
 TEST_P(XboardAnalysisStart, LinesOfTheNewPositionShowAtOnce) {
     const size_t lines_wanted = size_t(GetParam());
     engine.send("new");
@@ -161,13 +193,15 @@ TEST_P(XboardAnalysisStart, LinesOfTheNewPositionShowAtOnce) {
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.line);
-        const std::vector<FirstShown> lines = first_lines(c.line, lines_wanted);
-        EXPECT_EQ(lines.size(), lines_wanted) << engine.transcript();
-        for (const FirstShown& l : lines) {
+        const AnalysisStart start = first_lines(c.line, lines_wanted);
+        EXPECT_EQ(start.lines.size(), lines_wanted) << engine.transcript();
+        EXPECT_LT(start.first_depth, start.depth_before) << engine.transcript();
+        for (const FirstShown& l : start.lines) {
             SCOPED_TRACE(l.move);
             EXPECT_LT(l.nodes, QUICK_LINE_NODES) << engine.transcript();
             EXPECT_TRUE(starts_with_own_piece(c.fen, l.move)) << engine.transcript();
         }
+        read_to_deep_line();
     }
     engine.send("exit");
     engine.send("quit");
@@ -212,8 +246,7 @@ protected:
 
 }  // namespace
 
-// The same game as a front end sends it, back and forth; the table's line 1 of a position is
-// the move its last search played, whatever the other lines began with.
+// The same game as a front end sends it, back and forth.
 TEST_P(UciAnalysisStart, LinesOfTheNewPositionShowAtOnce) {
     const size_t lines_wanted = size_t(GetParam());
     const std::string game = "position startpos moves e2e4 e7e5 g1f3 b8c6";
@@ -226,17 +259,16 @@ TEST_P(UciAnalysisStart, LinesOfTheNewPositionShowAtOnce) {
         if (line.find(" pv ") != std::string::npos &&
             std::stoi(word_after(line, "depth")) >= warm_depth)
             break;
-    std::string played = stop();
+    stop();
     struct Visit {
         std::string position;
         const char* fen;
-        bool back;  // to the analysed game
     };
     const Visit visits[] = {
-        {game + " f1b5", AFTER_BISHOP, false},
-        {game, AFTER_GAME, true},
-        {game + " f1b5", AFTER_BISHOP, false},
-        {game, AFTER_GAME, true},
+        {game + " f1b5", AFTER_BISHOP},
+        {game, AFTER_GAME},
+        {game + " f1b5", AFTER_BISHOP},
+        {game, AFTER_GAME},
     };
     for (const Visit& v : visits) {
         SCOPED_TRACE(v.position);
@@ -247,11 +279,7 @@ TEST_P(UciAnalysisStart, LinesOfTheNewPositionShowAtOnce) {
             EXPECT_LT(lines[i].nodes, QUICK_LINE_NODES) << s.uci.transcript();
             EXPECT_TRUE(starts_with_own_piece(v.fen, lines[i].move)) << s.uci.transcript();
         }
-        if (v.back) {
-            EXPECT_EQ(lines[0].move, played) << s.uci.transcript();
-        }
-        const std::string bestmove = stop();
-        if (v.back) played = bestmove;
+        stop();
     }
     EXPECT_EQ(s.uci.sync(), std::vector<std::string>{"readyok"});
 }
