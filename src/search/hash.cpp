@@ -188,6 +188,38 @@ ProbeResult probe(int depth, int alpha, int beta, int null_allowed) {
     return r;
 }
 
+TableResult table_result(uint32_t move) {
+    const HashEntry* e = find_entry();
+    if (!e || e->move == 0 || e->move != move) return {};
+    const int bound = entry_bound(*e);
+    const int score = score_from_table(e->score);
+    // A mate score's depth field holds its distance, not a searched depth.
+    if (bound == 0 || std::abs(score) > MATE_BOUND) return {};
+    return {bound, entry_depth(*e) - (bound == EXACT), score};
+}
+
+int table_line(uint32_t* row) {
+    int length = 1;
+    while (length < MAX_PLY) {
+        const HashEntry* e = find_entry();
+        if (!e || e->move == 0) break;
+        // A false key match or an entry of another position can hold any move.
+        Move m = word_move(e->move);
+        if (!move_is_legal(&m)) break;
+        domove(&m);
+        if (inCheck(side ^ 1)) {
+            unmove();
+            break;
+        }
+        row[length++] = e->move;
+        record_check();  // castling, the next move's test, reads it
+        // Past a repetition the table's moves only go round the same positions.
+        if (rep2()) break;
+    }
+    for (int made = length - 1; made > 0; --made) unmove();
+    return length;
+}
+
 // Entries of this search's age among the first thousand: the table fills evenly.
 int hashfull_per_mille() {
     int64_t sample = std::min<int64_t>(hash_entries, HASHFULL_SAMPLE_ENTRIES);

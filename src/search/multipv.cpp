@@ -7,6 +7,11 @@
 
 namespace {
 
+constexpr int AHEAD_START_DEPTH = 3;  // where a search without the table's help starts
+// The passes ahead of a deep search deepen until they have spent this many nodes, a small
+// fraction of a second; the pass that passes it is cut short and not shown.
+constexpr int64_t AHEAD_NODES = 300000;
+
 // One line's score and its row of move words, in the layout of pv (moves from index 1).
 struct RootLine {
     int score;
@@ -123,6 +128,30 @@ void search_other_lines(const Move* root, int root_moves, int line_one_score) {
     int64_t elapsed_ms = _tick() - search_start_ms;
     for (int i = 0; i < done; ++i)
         walk_line(lines[i].row, lines[i].length, lines[i].score, elapsed_ms, i + 1, 1);
+}
+
+void search_lines_ahead(const Move* root, int root_moves, int resume_depth) {
+    const int count = std::min(multipv_lines, root_moves);
+    // The poll ends a pass at the cap as at any node limit; a limit of the search's own stays.
+    const int64_t own_limit = search_limits.nodes;
+    const int64_t cap = nodes + AHEAD_NODES;
+    search_limits.nodes = own_limit > 0 ? std::min(own_limit, cap) : cap;
+    next_poll = next_poll_after(nodes);
+    for (int depth = AHEAD_START_DEPTH; depth < resume_depth; ++depth) {
+        iteration_depth = depth;
+        int done = 0;
+        while (done < count && search_line(root, root_moves, done,
+                                           done == 0 ? INF_SCORE : lines[done - 1].score + 1))
+            ++done;
+        if (abort_flag) break;
+        // The root's hash move stays the deep search's.
+        const int64_t elapsed_ms = _tick() - search_start_ms;
+        for (int i = 0; i < done; ++i)
+            walk_line(lines[i].row, lines[i].length, lines[i].score, elapsed_ms, i + 1, 1, 0);
+    }
+    search_limits.nodes = own_limit;
+    next_poll = next_poll_after(nodes);
+    if (nodes > cap) abort_flag = 0;
 }
 
 void forget_root_lines() {

@@ -67,6 +67,20 @@ HashEntry* entry_for_current();
 int score_to_table(int score);
 int score_from_table(int stored);
 void store(int bound, int depth, int score, uint32_t move, uint32_t flags);
+// What the table's entry for the current position holds when its move is `move` and its score
+// is no mate: the bound (0 when there is nothing of the kind), the depth the score was proved at
+// and the score. An exact entry of the root carries the depth a search resumes at, one past the
+// one it proved.
+struct TableResult {
+    int bound;
+    int depth;
+    int score;
+};
+TableResult table_result(uint32_t move);
+// The line the table holds from the current position: each entry's move in turn, while it is
+// legal and the line has not come back to an earlier position. Fills row[1..] in the layout of
+// pv and returns the row's length (1 when the table has no move here).
+int table_line(uint32_t* row);
 void freshen(HashEntry* e);
 void clearhash();
 
@@ -221,6 +235,11 @@ int moves_of_depth(int root_moves);
 // 2..k with the earlier lines' first moves left out, then prints all of them by score. A line
 // that an abort cuts short is left out of the print.
 void search_other_lines(const Move* root, int root_moves, int line_one_score);
+// Before a search resumes deep from the table: the lines searched as a fresh search starts,
+// from depth 3 a ply deeper each pass while below resume_depth, until a node cap cuts a pass
+// short; each whole pass is shown as the lines of its depth, and leaves the root's hash move
+// to the deep search.
+void search_lines_ahead(const Move* root, int root_moves, int resume_depth);
 // The lines of the last pass, best first: their count (0 before a pass, or when pv[1] has
 // since changed other than by taking one of them), a line's score, and a line made the
 // principal variation (pv[1]).
@@ -328,6 +347,9 @@ void print_line_start(int score, int64_t elapsed_ms, int line = 1);
 void print_line_move(const Move& m);
 void print_line_check(int gives_check, int made);
 void print_line_end();
+// The table's line for the root (in pv[1]) as line 1, at the depth and with the bound of its
+// entry's result r.
+void print_table_line(const TableResult& r);
 // A root iteration that failed low (bound UPPER_BOUND) or high; the xboard form shows
 // shown_score, the UCI form bound_score and the best move.
 void print_root_fail(int bound, int shown_score, int bound_score, const Move& best,
@@ -342,6 +364,8 @@ struct OutputView {
                   // to move, and its lines are shown as the engine sees them
     int pulse;    // a sign of life during long iterations (off in the bench and the suites)
     int closed;   // the searched position is gone: the rest of the search prints nothing
+    // An analysis runs until the user moves on: what the table knows is shown at once.
+    int analysis;
 };
 extern OutputView output_view;
 // From the poll: after a second without a line, a status line (UCI) or, with a single line,

@@ -202,6 +202,21 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
     return score;
 }
 
+// An analysis that resumes deep says nothing until its first iteration ends, which can take
+// minutes: what the table knows is shown at once instead, and its line for the root becomes
+// line 1. xboard keeps the lines it lists until one comes, or a status, less deep than the one
+// before: so a few shallow passes come first, and the table's line claims no more depth than
+// the search that follows (a bound resumes a ply below the depth it was proved at).
+void show_table_knowledge(const RootState& st, int start_depth) {
+    TableResult r = table_result(pv[1][1]);
+    if (r.bound == 0) return;
+    r.depth = std::min(r.depth, start_depth);
+    pv_length[1] = table_line(pv[1]);
+    search_lines_ahead(st.root, st.root_moves, start_depth);
+    iteration_depth = start_depth;
+    print_table_line(r);
+}
+
 void count_branching(RootState& st) {
     int64_t span = st.elapsed - st.prev_span + 1;
     if (st.prev_span != 0) {
@@ -475,6 +490,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     abort_flag = 0;
     iteration_depth = start_depth;
     root_progress = {0, moves_of_depth(st.root_moves), pv[1][1]};
+    if (output_view.analysis) show_table_knowledge(st, start_depth);
     int alpha = -INF_SCORE;
 
     // 2. Iterations until a stop rule, the depth limit or the clock ends them.
@@ -526,8 +542,9 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
         if (abort_flag && best == -INF_SCORE && (search_reserve_ms == 0 || st.last_bound == EXACT))
             break;
         if (multipv_lines > 1) {
+            // Shown as the search stops, it carries the search's totals.
             if (abort_flag && line_one_moved)
-                walk_line(pv[1], pv_length[1], alpha, st.elapsed, 1, 1);
+                walk_line(pv[1], pv_length[1], alpha, _tick() - search_start_ms, 1, 1);
             else if (!abort_flag && root_alpha < alpha && alpha < root_beta)
                 search_other_lines(st.root, st.root_moves, alpha);
         }

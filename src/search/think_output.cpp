@@ -18,20 +18,25 @@ constexpr int64_t PULSE_GAP_MS = 1000;  // a line at least this often, current m
 constexpr size_t LINE_TEXT_CHARS = MAX_PLY * (MOVE_TEXT_CHARS + 2);
 
 // A line as shown: its number among the lines of a depth (0 for a bound), depth, score as
-// shown, first move, and in the xboard form the text of its moves.
+// shown, the node count when it was shown, first move, and in the xboard form the text of its
+// moves.
 struct Shown {
     int line;
     int depth;
     int score;
+    int64_t nodes;
     uint32_t first;
     size_t length;
     char text[LINE_TEXT_CHARS];
 };
 
-Shown building;       // the line being printed
-Shown last_shown;     // the latest line of the running search
-Shown line_one;       // its latest line 1, or the table's result it resumed from
-int final_depth = 0;  // while the search's last line is printed: the depth it shows
+Shown building;    // the line being printed
+Shown last_shown;  // the latest line of the running search
+Shown line_one;    // its latest line 1, or the table's result it resumed from
+// While a line that no iteration has just found is printed (the table's line at the start, the
+// search's last line): the depth it shows, and the table entry's bound.
+int fixed_depth = 0;
+int table_bound = 0;
 int64_t last_line_ms = 0;
 int64_t last_current_move_ms = 0;
 
@@ -40,7 +45,7 @@ int shown(int score) {
 }
 
 int line_depth() {
-    return final_depth ? final_depth : iteration_depth;
+    return fixed_depth ? fixed_depth : iteration_depth;
 }
 
 void keep_text(Shown& s, const char* text) {
@@ -54,28 +59,28 @@ void start_shown(Shown& s, int line, int depth, int score) {
     s.line = line;
     s.depth = depth;
     s.score = score;
+    s.nodes = nodes;
     s.first = 0;
     s.length = 0;
     s.text[0] = 0;
 }
 
+// The protocol's marks of a bound: ! at least, ? at most this score.
+const char* bound_mark(int bound) {
+    return (bound == LOWER_BOUND) != (output_view.negated != 0) ? "!" : "?";
+}
+
 // Until the search has a line of its own, the table's result for the root is the best it
-// knows: the hash move, searched first, with the entry's score. An exact entry counts the
-// depth the search resumes at, one past the one it proved.
+// knows: the hash move, searched first, with the entry's score.
 void keep_resumed_line() {
-    const HashEntry* e = find_entry();
-    if (!e || e->move == 0 || e->move != pv[1][1]) return;
-    const int bound = entry_bound(*e);
-    const int score = score_from_table(e->score);
-    if (bound == 0 || std::abs(score) > MATE_BOUND) return;
-    start_shown(line_one, bound == EXACT ? 1 : 0, entry_depth(*e) - (bound == EXACT), shown(score));
-    line_one.first = e->move;
+    const TableResult r = table_result(pv[1][1]);
+    if (r.bound == 0) return;
+    start_shown(line_one, r.bound == EXACT ? 1 : 0, r.depth, shown(r.score));
+    line_one.first = pv[1][1];
     char text[MOVE_TEXT_CHARS];
-    move_text(word_move(e->move), text);
+    move_text(word_move(pv[1][1]), text);
     keep_text(line_one, text);
-    // The protocol's marks of a bound: ! at least, ? at most this score.
-    if (bound != EXACT)
-        keep_text(line_one, (bound == LOWER_BOUND) != output_view.negated ? "!" : "?");
+    if (r.bound != EXACT) keep_text(line_one, bound_mark(r.bound));
 }
 
 void mark_line_shown(int64_t now_ms) {
@@ -137,9 +142,14 @@ void print_search_start(int budget_ms, int reserve_ms, int start_depth) {
 
 void print_line_start(int score, int64_t elapsed_ms, int line) {
     if (output_view.closed) return;
-    start_shown(building, line, line_depth(), shown(score));
+    // A bound is no line of a depth's set.
+    start_shown(building, table_bound == UPPER_BOUND || table_bound == LOWER_BOUND ? 0 : line,
+                line_depth(), shown(score));
     if (uci_mode) {
-        print_uci_figures(building.depth, building.score, "", elapsed_ms, line);
+        const char* bound = table_bound == UPPER_BOUND   ? " upperbound"
+                            : table_bound == LOWER_BOUND ? " lowerbound"
+                                                         : "";
+        print_uci_figures(building.depth, building.score, bound, elapsed_ms, line);
         return;
     }
     std::printf("%2d %5d %6d %8lld ", building.depth, building.score, int(elapsed_ms / 10),
@@ -169,10 +179,23 @@ void print_line_check(int gives_check, int made) {
 
 void print_line_end() {
     if (output_view.closed) return;
+    // The xboard form marks a bound as the last character of the line.
+    if (!uci_mode && (table_bound == UPPER_BOUND || table_bound == LOWER_BOUND)) {
+        std::printf("%s", bound_mark(table_bound));
+        keep_text(building, bound_mark(table_bound));
+    }
     std::printf(uci_mode ? "\n" : "     \n");
     last_shown = building;
-    if (building.line == 1) line_one = building;
+    if (building.line == 1 || table_bound != 0) line_one = building;
     mark_line_shown(_tick());
+}
+
+void print_table_line(const TableResult& r) {
+    fixed_depth = r.depth;
+    table_bound = r.bound;
+    walk_line(pv[1], pv_length[1], r.score, _tick() - search_start_ms, 1, 1, 0);
+    fixed_depth = 0;
+    table_bound = 0;
 }
 
 void print_root_fail(int bound, int shown_score, int bound_score, const Move& best,
@@ -229,8 +252,9 @@ void print_search_end(int score) {
     // put another move in its place.
     const bool own_line = line_one.line == 1 && line_one.first == pv[1][1];
     const int end_score = own_line ? line_one.score : shown(score);
-    if (!uci_mode && last_shown.line == 1 && last_shown.first == pv[1][1] &&
-        last_shown.score == end_score)
+    // The UCI form's last line carries the totals, which a line shown after the last node has.
+    if (last_shown.line == 1 && last_shown.first == pv[1][1] && last_shown.score == end_score &&
+        (!uci_mode || last_shown.nodes == nodes))
         return;
     const int64_t elapsed_ms = _tick() - search_start_ms;
     if (own_line && !uci_mode) {
@@ -238,9 +262,9 @@ void print_search_end(int score) {
         mark_line_shown(_tick());
         return;
     }
-    final_depth = own_line               ? line_one.depth
+    fixed_depth = own_line               ? line_one.depth
                   : last_shown.depth > 0 ? last_shown.depth
                                          : iteration_depth;
     walk_line(pv[1], std::max(pv_length[1], 2), shown(end_score), elapsed_ms, 1, 1, 0);
-    final_depth = 0;
+    fixed_depth = 0;
 }

@@ -140,7 +140,8 @@ int protocol_think(SearchKind kind, int budget_ms, int reserve_ms, int depth_lim
     search_line_handler = answer_during_search;
     // The ponder search has the opponent to move; its lines are shown as the engine sees them.
     // An analysis has its status asked for by the front end (".").
-    output_view = {kind == SearchKind::PONDER, kind != SearchKind::ANALYZE, 0};
+    output_view = {kind == SearchKind::PONDER, kind != SearchKind::ANALYZE, 0,
+                   kind == SearchKind::ANALYZE};
     // Only the engine's own move plays at the set strength; analysis shows the best it finds.
     int score = kind == SearchKind::MOVE ? play_search(budget_ms, reserve_ms, depth_limit)
                                          : think(budget_ms, reserve_ms, depth_limit);
