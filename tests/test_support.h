@@ -154,7 +154,7 @@ inline void remember_load_time_state() {
     remember_global(score_history);
     remember_global(search_line_handler);
     remember_global(fixed_move_ms);
-    remember_global(uci_mode);
+    remember_global(protocol_report);
     remember_global(analyze_mode);
     s.input_fd = dup(0);
     s.working_dir = std::filesystem::current_path();

@@ -339,22 +339,23 @@ int64_t next_poll_after(int64_t nodes_now);
 // Per mille of the transposition table written by the current search (a sample of its front).
 int hashfull_per_mille();
 
-// The thinking output, in the form of the protocol that runs the search.
+// The thinking output, in the form the protocol's report gives it.
 void print_search_start(int budget_ms, int reserve_ms, int start_depth);
-// One line of the principal variation: its start, each move before it is made, the check mark
-// after it (made = moves made so far), its end.
+// One line of the principal variation: its start, each move before it is made, whether it gave
+// check once made, its end.
 void print_line_start(int score, int64_t elapsed_ms, int line = 1);
 void print_line_move(const Move& m);
-void print_line_check(int gives_check, int made);
+void print_line_check(int gives_check);
 void print_line_end();
 // The table's line for the root (in pv[1]) as line 1, at the depth and with the bound of its
 // entry's result r.
 void print_table_line(const TableResult& r);
-// A root iteration that failed low (bound UPPER_BOUND) or high; the xboard form shows
-// shown_score, the UCI form bound_score and the best move.
+// A root iteration that failed low (bound UPPER_BOUND) or high: the score it expected, the bound
+// it proved and the move that failed.
 void print_root_fail(int bound, int shown_score, int bound_score, const Move& best,
                      int64_t elapsed_ms);
-// The root move being searched (number from 1), in UCI form and at most once a second.
+// The root move being searched (number from 1), at most once a second, where the protocol shows
+// it.
 void print_current_move(const Move& m, int number);
 
 // How the running search's output is shown. The protocol sets negated and pulse around its
@@ -368,11 +369,11 @@ struct OutputView {
     int analysis;
 };
 extern OutputView output_view;
-// From the poll: after a second without a line, a status line (UCI) or, with a single line,
-// that line again with its time and nodes brought up to date (xboard).
+// From the poll: after a second without a line, the protocol's status line or, with a single
+// line, that line again with its time and nodes brought up to date.
 void print_search_pulse(int64_t now_ms);
 // After a move search: a last line with the score and line of the move played (pv[1]), unless
-// the lines shown already end with it; always in UCI, where it also carries the totals.
+// the lines shown already end with it; always where the last line also carries the totals.
 void print_search_end(int score);
 // A book move judged one ply deep (the quiescence search after it), so that a protocol can
 // show a scored line for it; leaves the move in pv[1] and returns its score.

@@ -447,7 +447,7 @@ int walk_line(const uint32_t* row, int length, int score, int64_t elapsed_ms, in
         domove(&m);
         ++made;
         int check = record_check();
-        if (shown) print_line_check(check, made);
+        if (shown) print_line_check(check);
     }
     if (shown) print_line_end();
     int material = material_sum();

@@ -31,20 +31,6 @@ const Move* move_with_squares(const char* text) {
     return nullptr;
 }
 
-// Shows a person at the console where the line went wrong, then waits for a key.
-void report_bad_move(const char* text) {
-    if (uci_mode) {
-        std::printf("info string Bad move in book: %.4s\n", text);
-        return;
-    }
-    std::printf("Bad move in book: %.4s\n", text);
-    display();
-    printmoves();
-    std::printf("\n");
-    std::fflush(stdout);
-    console_pause();
-}
-
 // Plays one line from the current position, leaving its moves on the undo stack.
 void play_book_line(const char* line, int length) {
     for (int at = 0; ply < BOOK_PLY_LIMIT; at += MOVE_CHARS) {
@@ -52,7 +38,7 @@ void play_book_line(const char* line, int length) {
         // A move cut short by the end of the text names no squares of the board.
         const Move* m = at + 4 <= length ? move_with_squares(line + at) : nullptr;
         if (m == nullptr) {
-            report_bad_move(line + at);
+            protocol_report.book_fault(line + at);
             return;
         }
         domove(m);
@@ -76,11 +62,6 @@ int book_random() {
     return std::rand() & 32767;
 }
 
-struct BookCandidate {
-    uint32_t move;
-    int score;
-};
-
 // The legal moves of ply 1's list whose positions the book marked, in list order.
 std::vector<BookCandidate> book_candidates() {
     std::vector<BookCandidate> candidates;
@@ -99,14 +80,13 @@ std::vector<BookCandidate> book_candidates() {
 
 int book_found = 0;
 
-// The book holds standard openings; Chess960 games start without it. A UCI front end hears of
-// a missing book only when it asks for the book.
+// The book holds standard openings; Chess960 games start without it.
 void readbook() {
     if (chess960) return;
     FILE* book = open_data_file(BOOK_FILE, BOOK_FILE);
     book_found = book != nullptr;
     if (book == nullptr) {
-        if (!uci_mode) std::printf("Cannot open %s \n", BOOK_FILE);
+        protocol_report.book_missing(BOOK_FILE);
         return;
     }
     char line[BOOK_LINE_BYTES];
@@ -123,16 +103,7 @@ uint32_t book_choice() {
     if (chess960 || plies_played() >= BOOK_PLY_LIMIT) return 0;
     sort_moves_by_score(1);
     const std::vector<BookCandidate> candidates = book_candidates();
-    // A UCI front end is sent the chosen move alone.
-    if (!uci_mode) {
-        std::printf("( ");
-        for (const BookCandidate& c : candidates) {
-            printmv(word_move(c.move));
-            std::printf("=%d ", c.score);
-        }
-        std::printf(")\n");
-        std::fflush(stdout);
-    }
+    protocol_report.book_candidates(candidates);
     if (candidates.empty()) return 0;
     for (;;)
         for (const BookCandidate& c : candidates)

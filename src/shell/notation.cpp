@@ -41,7 +41,8 @@ void copy_out(const std::string& text, char* buf) {
 
 // The protocol's castling text: xboard's O-O and O-O-O; UCI writes the king taking its rook.
 const char* castling_text(const Move& m) {
-    if (!chess960 || uci_mode || (m.type != CASTLE_K && m.type != CASTLE_Q)) return nullptr;
+    if (!chess960 || protocol_report.king_takes_rook || (m.type != CASTLE_K && m.type != CASTLE_Q))
+        return nullptr;
     return m.type == CASTLE_K ? "O-O" : "O-O-O";
 }
 
@@ -57,7 +58,8 @@ void write_castling_960(char*& out) {
             for (int sq = rook + step; board[sq] != BORDER; sq += step)
                 if (board[sq] == (ROOK | colour)) outermost = false;
             char letter = char('a' + file_of(rook));
-            if (!uci_mode && outermost) letter = wing == KING_WING ? 'k' : 'q';
+            if (!protocol_report.king_takes_rook && outermost)
+                letter = wing == KING_WING ? 'k' : 'q';
             *out++ = colour == WHITE ? char(letter - 'a' + 'A') : letter;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 
@@ -85,9 +86,7 @@ int record_score(int score);
 // start position under the new rules.
 int set_chess960_game(int on);
 
-// UCI, chosen by the first command of the run; the search's output takes UCI form while
-// uci_mode is set.
-extern int uci_mode;
+// UCI, chosen by the first command of the run.
 void uci();
 // 1 when the first line with a word on it is "uci"; consumes only the blank lines before it.
 int first_command_is_uci();
@@ -133,7 +132,6 @@ void printmvw(const Move& m);
 void printmv(const Move& m);
 void move2str(const Move& m, char* buf);
 // printmv's text into buf, which holds MOVE_TEXT_CHARS.
-inline constexpr int MOVE_TEXT_CHARS = 16;
 void move_text(const Move& m, char* buf);
 void buildepd(char* buf);
 // The game position as a FEN that setboard and position fen take back, counters included.
@@ -142,6 +140,54 @@ int text_to_square(char file, char rank);
 // Chess960 under xboard: the root move that O-O or O-O-O names, else nullptr.
 const Move* find_castling_text(const char* text);
 void square_text(int sq, char* out);  // two characters, no terminator
+
+inline constexpr int MOVE_TEXT_CHARS = 16;  // a move's long form and its terminator
+
+// A thinking line as the search shows it: its number among the lines of a depth (0 for a bound),
+// the line number it is printed with, its depth, score as shown and bound (0, or that of a
+// table's result), the node count when it was shown, and its moves, each in its long form (as
+// written before it was made) and with whether it gave check (check_marks 0: the table's first
+// move alone, which carries no mark).
+struct ThinkingLine {
+    int line;
+    int multipv;
+    int depth;
+    int score;
+    int bound;
+    int check_marks;
+    int64_t nodes;
+    int length;
+    uint32_t moves[MAX_PLY];
+    uint8_t gives_check[MAX_PLY];
+    char long_form[MAX_PLY][MOVE_TEXT_CHARS];
+};
+
+// A book move the position's list leads to, with the book's weight.
+struct BookCandidate {
+    uint32_t move;
+    int score;
+};
+
+// What the search and the book tell the front end, in the form of the protocol that runs them;
+// each protocol installs its own once, when it starts. The xboard form is the console's too.
+struct ProtocolReport {
+    void (*search_start)(int budget_ms, int reserve_ms, int start_depth);
+    void (*line)(const ThinkingLine& line, int64_t elapsed_ms);
+    // Line 1 again, with the time and nodes of now.
+    void (*line_again)(const ThinkingLine& line, int64_t elapsed_ms);
+    void (*root_fail)(int bound, int shown_score, int bound_score, const Move& best,
+                      int64_t elapsed_ms);
+    void (*current_move)(const Move& m, int number);  // nullptr: not shown
+    void (*status)(int64_t elapsed_ms);               // nullptr: no status line
+    int last_line_carries_totals;
+    void (*book_candidates)(const std::vector<BookCandidate>& candidates);
+    void (*book_fault)(const char* move_text);  // a book line's move that names no move
+    void (*book_missing)(const char* file_name);
+    // Chess960 castling as the king taking its rook, and castling fields in Shredder-FEN.
+    int king_takes_rook;
+};
+extern ProtocolReport protocol_report;
+extern const ProtocolReport xboard_report, uci_report;
 
 // Opening book.
 void readbook();

@@ -14,8 +14,6 @@
 #include "search/search.h"
 #include "shell/shell.h"
 
-int uci_mode = 0;
-
 namespace {
 
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
@@ -587,7 +585,7 @@ int first_command_is_uci() {
 }
 
 void uci() {
-    uci_mode = 1;
+    protocol_report = uci_report;
     console_mode = 0;
     default_hash_mb = int(hash_entries * int64_t(sizeof(HashEntry)) >> 20);
     setup(START_POSITION_FEN);
@@ -597,5 +595,4 @@ void uci() {
     std::string line;
     while (read_line(line))
         if (!run_uci_command(line)) break;
-    uci_mode = 0;
 }

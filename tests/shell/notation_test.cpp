@@ -205,7 +205,7 @@ TEST(Notation, Chess960CastlingInEachProtocol) {
         engine_init();
         set_chess960(1);
         ASSERT_EQ(setup(FEN), 1);
-        uci_mode = c.uci;
+        protocol_report = c.uci ? uci_report : xboard_report;
         const Move* m = find_input_move(c.input);
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->type == CASTLE_K || m->type == CASTLE_Q);
