@@ -2,8 +2,9 @@
 # Builds everything (Release) and runs every test; then builds once more with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs the unit and end-to-end tests and a self-play game
 # under them. Installs what it needs when missing. Extra arguments go to the Release ctest runs.
-# The matches under xboard run after the other tests, one at a time, so that the parallel tests
-# do not eat their clocks. The Release test binary also runs as one process, in its own order and
+# The tests held to a wall-clock bound (label clock) and the matches under xboard (label match)
+# run after the others, one at a time, so that the parallel tests do not eat their clocks. The
+# Release test binary also runs as one process, in its own order and
 # shuffled, so that no test leans on what an earlier one left behind; TAVIK_SHUFFLE_SEED picks
 # the shuffled order. TAVIK_SKIP_SANITIZERS=1 leaves out the sanitizer passes.
 # Every pass runs even when an earlier one failed (unless it needs that one's build); the closing
@@ -89,12 +90,15 @@ run_ctest() {
     return $status
 }
 
-# The Release test binary as one process; GoogleTest's own skips are noted too.
+# The Release test binary as one process; GoogleTest's own skips are noted too. Outside CTest,
+# so with a limit of its own: a run takes about a minute and a quarter.
+one_process_limit_s=900
 one_process() {
     local out=$log/one-process-$(date +%s%N).txt line
     # The deep counts are fixed work that CTest has just run; in one process again they would add
     # a third of a minute to each pass.
-    (cd "$root/build" && ./tavik_tests --gtest_brief=1 --gtest_filter='-Deep*' "$@") 2>&1 | tee "$out"
+    (cd "$root/build" && timeout -k 10 "$one_process_limit_s" ./tavik_tests --gtest_brief=1 \
+        --gtest_filter='-Deep*' "$@") 2>&1 | tee "$out"
     local status=$?
     while IFS= read -r line; do
         skipped_tests+=("$line (one process)")
@@ -138,7 +142,7 @@ main() {
 
     run_pass "Release build" build_tests build -DCMAKE_BUILD_TYPE=Release
     if pass_failed; then
-        for pass in "Release tests" "matches" "one process" "one process, shuffled"; do
+        for pass in "Release tests" "clock tests and matches" "one process, in order and shuffled"; do
             skip_pass "$pass" "the Release build failed"
         done
     else
@@ -160,9 +164,10 @@ main() {
         else
             run_pass "sanitizer self-play" env TAVIK_ENGINE="$root/build-asan/tavik" \
                 bash scripts/selfplay.sh
-            # The makefile's test builds its own Release engine from a clone; once is enough.
-            run_pass "sanitizer tests, in parallel (not Deep, Match, SelfPlay, Readme, Makefile)" \
-                run_ctest build-asan -j "$jobs" -E '^(Deep|Match|SelfPlay|Readme|Makefile)'
+            # The makefile's test and the configure without GoogleTest build their own Release
+            # engine; once is enough.
+            run_pass "sanitizer tests, in parallel (not Deep, Match, SelfPlay, Readme, Makefile, Build)" \
+                run_ctest build-asan -j "$jobs" -E '^(Deep|Match|SelfPlay|Readme|Makefile|Build)'
         fi
     fi
     summary
