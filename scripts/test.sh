@@ -4,9 +4,9 @@
 # under them. Installs what it needs when missing. Extra arguments go to the Release ctest runs.
 # The tests held to a wall-clock bound (label clock) and the matches under xboard (label match)
 # run after the others, one at a time, so that the parallel tests do not eat their clocks. The
-# Release test binary also runs as one process, in its own order and
-# shuffled, so that no test leans on what an earlier one left behind; TAVIK_SHUFFLE_SEED picks
-# the shuffled order. TAVIK_SKIP_SANITIZERS=1 leaves out the sanitizer passes.
+# Release test binary also runs as one process, in its own order and shuffled, so that no test
+# leans on what an earlier one left behind; TAVIK_SHUFFLE_SEED picks the shuffled order.
+# TAVIK_SKIP_SANITIZERS=1 leaves out the sanitizer passes.
 # Every pass runs even when an earlier one failed (unless it needs that one's build); the closing
 # lines give each pass's outcome and every test skipped, with the reason. The exit status is
 # non-zero when a pass failed.
