@@ -229,7 +229,8 @@ int EngineProcess::wait_exit(int timeout_ms) {
         // Looked at without reaping, so that what the child left running in its group can still
         // be ended by the group's number.
         siginfo_t info{};
-        if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
+        if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_) {
             kill(-pid_, SIGKILL);
             int status = 0;
             waitpid(pid_, &status, 0);
