@@ -160,9 +160,9 @@ engine_package "$opponent" "$opponent_command" >/dev/null
 if [ -n "$max_load" ]; then
     # On a machine this busy the clocks measure the scheduler, not the engines. The threads
     # runnable now, not the load average, which still counts a burst of work that ended a minute
-    # ago: twenty looks over two seconds, the busiest left out.
+    # ago: the median of twenty looks over two seconds.
     load=$(for _ in $(seq 20); do awk '{ split($4, r, "/"); print r[1] - 1 }' /proc/loadavg; sleep 0.1; done |
-        sort -n | awk -v threads="$(nproc)" '{ n[NR] = $1 } END { printf "%.2f", n[int(NR * 0.9)] / threads }')
+        sort -n | awk -v threads="$(nproc)" '{ n[NR] = $1 } END { printf "%.2f", n[int((NR + 1) / 2)] / threads }')
     if awk -v l="$load" -v m="$max_load" 'BEGIN { exit !(l > m) }'; then
         echo "match.sh: skipped, machine load $load per hardware thread" >&2
         exit 77
