@@ -259,14 +259,15 @@ session_pids() {
     done
 }
 end_session() {
-    [ -n "$session" ] || return 0
+    local pids _
+    pids=$(session_pids)
+    # An empty session's number may belong to another process by now.
+    [ -n "$pids" ] || return 0
     kill -TERM -- -"$session" 2>/dev/null
-    local _
     for _ in $(seq $((grace_s * 10))); do
         [ -z "$(session_pids)" ] && return 0
         sleep 0.1
     done
-    local pids
     pids=$(session_pids)
     [ -n "$pids" ] && echo "match.sh: killed what was left of the match after ${grace_s} s:" $pids >&2
     kill -KILL $pids 2>/dev/null
