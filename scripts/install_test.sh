@@ -2,7 +2,7 @@
 # Installs a build to a temporary prefix and drives the installed engine over pipes from a
 # folder that holds none of its files, as a front end starts it.
 #   xboard  a few moves in the xboard protocol; the first reply comes from the installed book
-#   uci     the same in UCI mode (status 77, skipped, while the engine does not speak UCI)
+#   uci     the same in UCI mode
 #   logs    a working folder the engine cannot write to: the logs go to $XDG_STATE_HOME/tavik
 # Usage: scripts/install_test.sh BUILD_DIR xboard|uci|logs   (TAVIK_KEEP=1 keeps the scratch folder)
 set -uo pipefail
@@ -131,12 +131,9 @@ xboard)
 uci)
     start_engine "$prefix/bin/tavik"
     send uci
-    expect "uciok" "Error (unknown command): uci"
-    if [[ $reply == Error* ]]; then
-        echo "install_test: skipped, the engine does not speak UCI"
-        send quit
-        exit 77
-    fi
+    # A refusal ends the wait at once.
+    expect "uciok" "Error"
+    [ "$reply" = uciok ] || fail "the engine answers uci with: $reply"
     for option in Hash Ponder OwnBook "Move Overhead" Threads; do
         grep -q "^< option name $option type" "$scratch/transcript" || fail "no option $option"
     done

@@ -158,8 +158,11 @@ command -v perl >/dev/null || fail "perl is needed for the engine wrapper"
 engine_package "$first" "$first_command" >/dev/null
 engine_package "$opponent" "$opponent_command" >/dev/null
 if [ -n "$max_load" ]; then
-    # On a machine this busy the clocks measure the scheduler, not the engines.
-    load=$(awk -v threads="$(nproc)" '{ print $1 / threads }' /proc/loadavg)
+    # On a machine this busy the clocks measure the scheduler, not the engines. The threads
+    # runnable now, not the load average, which still counts a burst of work that ended a minute
+    # ago: the median of twenty looks over two seconds.
+    load=$(for _ in $(seq 20); do awk '{ split($4, r, "/"); print r[1] - 1 }' /proc/loadavg; sleep 0.1; done |
+        sort -n | awk -v threads="$(nproc)" '{ n[NR] = $1 } END { printf "%.2f", n[int((NR + 1) / 2)] / threads }')
     if awk -v l="$load" -v m="$max_load" 'BEGIN { exit !(l > m) }'; then
         echo "match.sh: skipped, machine load $load per hardware thread" >&2
         exit 77
@@ -241,15 +244,42 @@ else
 fi
 [ -n "$watchdog" ] || watchdog=$((games * game_s + 60))
 
-xvfb_pid="" xboard_pid=""
-cleanup() {
-    local pid
-    [ -n "$xboard_pid" ] && kill -- -"$xboard_pid" 2>/dev/null
-    # Engines still alive after their front end went away (started by the wrapper, listed by pid).
-    for pid in $(awk '$1 == "start" { print $2 }' "$out"/*.status 2>/dev/null); do
-        kill -9 "$pid" 2>/dev/null
+# xboard runs in a session of its own, with the wrappers and engines it starts: their processes
+# are found by the session, however deep, and ended together. xboard can hang on TERM, and Tavik
+# ignores TERM in xboard mode, so whatever is left after the grace period gets KILL.
+grace_s=5
+xvfb_pid="" xboard_pid="" session=""
+session_pids() {
+    [ -n "$session" ] || return 0
+    ps -e -o pid=,sid=,stat= | awk -v sid="$session" '$2 == sid && $3 !~ /^Z/ { print $1 }'
+    # An engine that left the session: noted as started by its wrapper and not noted as ended.
+    awk '$1 == "start" { live[$2] = 1 } $1 == "end" { delete live[$2] } END { for (p in live) print p }' \
+        "$out"/*.status 2>/dev/null | while read -r pid; do
+        [ -d "/proc/$pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && echo "$pid"
     done
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+end_session() {
+    local pids _
+    pids=$(session_pids)
+    # An empty session's number may belong to another process by now.
+    [ -n "$pids" ] || return 0
+    kill -TERM -- -"$session" 2>/dev/null
+    for _ in $(seq $((grace_s * 10))); do
+        [ -z "$(session_pids)" ] && return 0
+        sleep 0.1
+    done
+    pids=$(session_pids)
+    [ -n "$pids" ] && echo "match.sh: killed what was left of the match after ${grace_s} s:" $pids >&2
+    kill -KILL $pids 2>/dev/null
+    return 0
+}
+cleanup() {
+    end_session
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        for _ in $(seq $((grace_s * 10))); do kill -0 "$xvfb_pid" 2>/dev/null || return 0; sleep 0.1; done
+        kill -KILL "$xvfb_pid" 2>/dev/null
+    fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -295,6 +325,9 @@ display=$(head -n 1 "$out/display")
 
 HOME=$out/home DISPLAY=:$display setsid "${xb[@]}" >"$out/xboard.out" 2>&1 &
 xboard_pid=$!
+# A background job of a script leads no process group, so setsid makes it the leader of a new
+# session without a fork: the session's number is xboard's process number.
+session=$xboard_pid
 
 # Prints how an engine process ended badly ("status 1", "signal 11", "exit unasked"), one line for
 # each such end recorded in its status file, or nothing.
@@ -370,10 +403,7 @@ while kill -0 "$xboard_pid" 2>/dev/null; do
         break
     fi
 done
-if [ -n "$problem" ]; then
-    kill -- -"$xboard_pid" 2>/dev/null
-    sleep 0.5
-fi
+[ -n "$problem" ] && end_session
 wait "$xboard_pid" 2>/dev/null
 xboard_pid=""
 # A crash in the last moments of the match: give the wrappers a moment to note every end.

@@ -3,6 +3,7 @@
 # display. Passes when the game has a result and nobody lost by an illegal move, a false
 # claim or the clock (a crashed engine shows up as a loss on time).
 # Usage: [TAVIK_ENGINE=path] scripts/selfplay.sh [OUT.pgn]   (keeps its scratch folder on failure)
+# TAVIK_SELFPLAY_LIMIT_S: the hard limit for the game (170 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,9 +42,11 @@ export DISPLAY=:$(head -1 "$work/display")
 # loaded machine the spinning starves the searching threads and turns 10 ms budgets into
 # 100 ms. Sleeping workers keep the clocks honest. Override by setting OMP_WAIT_POLICY.
 export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
-# 40 moves in 20 s; a game still open after 80 moves is called a draw to bound the run.
+# 40 moves in 20 s; a game still open after 80 moves is called a draw to bound the run. At the
+# limit xboard and the engines (its process group) get TERM, and KILL 5 s later: xboard can hang
+# on TERM, and the engines ignore it in xboard mode.
 status=0
-HOME=$work/home timeout 170 xboard -noGUI \
+HOME=$work/home timeout -k 5 "${TAVIK_SELFPLAY_LIMIT_S:-170}" xboard -noGUI \
   -fcp "$engine" -fd "$work/first" -scp "$engine" -sd "$work/second" \
   -mg 1 -mps 40 -tc 0:20 -sgf "$pgn" -autoflag -matchPause 500 \
   -testLegality true -testClaims true -adjudicateDrawMoves 80 \
@@ -53,6 +56,8 @@ HOME=$work/home timeout 170 xboard -noGUI \
 
 fail() { echo "selfplay: $1"; keep=1; exit 1; }
 [ "$status" = 124 ] && fail "the match did not finish in time"
+# The KILL reaches timeout itself too, in the same process group.
+[ "$status" = 137 ] && fail "the match did not finish in time, and xboard did not end on TERM"
 [ -s "$pgn" ] || fail "no game was saved"
 result=$(sed -n 's/^\[Result "\(.*\)"\]/\1/p' "$pgn" | head -1)
 case "$result" in 1-0|0-1|1/2-1/2) ;; *) fail "no result (\"$result\")" ;; esac

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,10 +104,14 @@ EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::stri
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
+    const pid_t test_pid = getpid();
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-        // Only async-signal-safe calls between fork and exec.
+        // Only async-signal-safe calls between fork and exec. The child leads a process group of
+        // its own, so that whatever it starts ends with it, and dies with a test that is killed.
+        setpgid(0, 0);
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test_pid) _exit(126);
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (memory_limit_mb > 0) {
             rlimit limit{rlim_t(memory_limit_mb) << 20, rlim_t(memory_limit_mb) << 20};
@@ -117,17 +122,21 @@ EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::stri
         execv(argv[0], argv.data());
         _exit(127);
     }
+    // Set from both sides, so that the group stands before either goes on.
+    setpgid(pid_, pid_);
     close(in_pipe[0]);
     close(out_pipe[1]);
     to_engine_ = in_pipe[1];
     from_engine_ = out_pipe[0];
 }
 
+// The child's group goes at once, whatever ignores TERM in it. Killed while the child is not yet
+// reaped, the group's number cannot have passed to another process.
 EngineProcess::~EngineProcess() {
     close_stdin();
     if (from_engine_ >= 0) close(from_engine_);
     if (pid_ > 0 && status_ < 0) {
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 }
@@ -217,9 +226,14 @@ int EngineProcess::wait_exit(int timeout_ms) {
     if (status_ >= 0) return status_;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
+        // Looked at without reaping, so that what the child left running in its group can still
+        // be ended by the group's number.
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_) {
+            kill(-pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
             status_ = status_code(status);
             return status_;
         }

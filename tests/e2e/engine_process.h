@@ -1,5 +1,6 @@
 // Drives the real engine binary over pipes, as a front end does: a fresh run folder, lines in,
-// lines out with timeouts, and the exit status. The child is killed when the object goes.
+// lines out with timeouts, and the exit status. The child leads a process group of its own:
+// the group is killed when the object goes, and the child dies with a test that is killed.
 #pragma once
 
 #include <sys/types.h>
@@ -73,7 +74,8 @@ public:
     bool signal_child(int sig);
     pid_t pid() const { return pid_; }
 
-    // Exit status (0..255), 128 + signal when killed by one, -1 on timeout.
+    // Exit status (0..255), 128 + signal when killed by one, -1 on timeout. Whatever the child
+    // left running in its group is killed when it exits.
     int wait_exit(int timeout_ms);
 
 private:

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int ANSWER_MS = 15000;  // far above any budget used here; only a hang reaches it
+// What a loaded machine and the sanitizers can add to a reply on top of the engine's own time;
+// a broken rule costs far more (a search for an hour, a clock not read, a line not read). The
+// tests with such a bound also run alone (label clock).
+constexpr int LATE_MS = 2000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,7 +108,7 @@ TEST_F(Play, AnswersAMoveAfterNewWithinItsBudget) {
     EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
     ASSERT_GT(a.budget_ms, 0) << engine.transcript();
     // The clock is polled every 2048 nodes, so the answer follows the budget closely.
-    EXPECT_LT(took, a.budget_ms + a.reserve_ms + 1000) << engine.transcript();
+    EXPECT_LT(took, a.budget_ms + a.reserve_ms + LATE_MS) << engine.transcript();
 }
 
 TEST_F(Play, GoAtTheStartPlaysWhite) {
@@ -157,7 +161,7 @@ TEST(PlayLimits, FixedTimeAndFixedDepth) {
         }
         EXPECT_TRUE(is_coordinate_move(line.substr(5))) << line;
         if (!c.too_deep) {
-            EXPECT_LT(ms_since(sent), 2000) << engine.transcript();
+            EXPECT_LT(ms_since(sent), 1000 + LATE_MS) << engine.transcript();
         }
     }
 }
@@ -213,8 +217,8 @@ TEST_F(Play, QuestionMarkMovesAtOnceAndKeepsTheSide) {
         expect(" 4 ");
         auto sent = Clock::now();
         engine.send("?");
-        std::string move = expect("move ", 5000);
-        EXPECT_LT(ms_since(sent), 2000);
+        std::string move = expect("move ");
+        EXPECT_LT(ms_since(sent), LATE_MS);
         EXPECT_TRUE(is_coordinate_move(move.substr(5))) << move;
         if (reply) engine.send(reply);
     }
@@ -245,7 +249,8 @@ TEST_F(Play, ShortClockIsNeverOverrun) {
     engine.send("new");
     engine.send("otim 500");
     lines_until_pong(1);
-    // The engine plays both sides; each answer must come inside the clock it was given.
+    // The engine plays both sides; each answer must come inside the clock it was given, which
+    // is the whole bound: the engine spends tens of milliseconds of the last 2 s.
     for (int clock_cs : {500, 400, 300, 250, 200}) {
         SCOPED_TRACE(clock_cs);
         engine.send("time " + std::to_string(clock_cs));
@@ -396,7 +401,7 @@ TEST_F(Play, AnalyzeRunsUntilInputArrives) {
     // Still searching: the ping is read only when the search has given way to it.
     auto sent = Clock::now();
     std::string said = lines_until_pong(5);
-    EXPECT_LT(ms_since(sent), 3000);
+    EXPECT_LT(ms_since(sent), LATE_MS);
     engine.send("exit");
     // Analysis leaves the engine in force mode.
     engine.send("e2e4");

@@ -53,7 +53,8 @@ rows_name=${table}_rows[@]
 for row in "${!rows_name}"; do
     IFS='|' read -r label options want_status want_text <<<"$row"
     eval "extra=($options)"
-    [ "$table" = faults ] && extra+=(-g 2 -m 40 -t 0:10)
+    # A row that hangs ends at its watchdog, well inside the test's timeout.
+    [ "$table" = faults ] && extra+=(-g 2 -m 40 -t 0:10 -w 120)
     rm -rf "$scratch/out"
     printed=$("$source_dir/scripts/match.sh" "${extra[@]}" -b "$tavik" -o "$scratch/out" 2>&1)
     status=$?
