@@ -239,7 +239,9 @@ int pick_move(Picker& p, NodeState& n) {
     return stage;
 }
 
-int child_search(int nd, int alpha, int beta, int node_type) {
+// The made move's score for the side that made it: the child searched a ply below nd and
+// negated, or its quiescence search when nd leaves no ply.
+int child_score(int nd, int alpha, int beta, int node_type) {
     if (nd <= 1) {
         ++search_stats.qsearch_calls;
         return -squies(-beta, -alpha);
@@ -247,14 +249,15 @@ int child_search(int nd, int alpha, int beta, int node_type) {
     return -full_search(nd - 1, -beta, -alpha, node_type, NULL_OK);
 }
 
-// Full window until a move has raised alpha; after that a null window first.
-int search_child(const NodeState& n, const MoveDepth& d, int alpha_raised) {
+// The made move's score in the node's window: the whole window until a move has raised alpha;
+// after that a null window first, and the whole window again for a move that beats alpha.
+int child_score_in_window(const NodeState& n, const MoveDepth& d, int alpha_raised) {
     int nd = n.depth + d.extension - d.reduction;
     if (!alpha_raised || n.beta == n.alpha + 1)
-        return child_search(nd, n.alpha, n.beta, -n.node_type);
-    int score = child_search(nd, n.alpha, n.alpha + 1, CUT_NODE);
+        return child_score(nd, n.alpha, n.beta, -n.node_type);
+    int score = child_score(nd, n.alpha, n.alpha + 1, CUT_NODE);
     if (!abort_flag && score > n.alpha && score < n.beta)
-        score = child_search(nd, n.alpha, n.beta, PV_NODE);
+        score = child_score(nd, n.alpha, n.beta, PV_NODE);
     return score;
 }
 
@@ -262,7 +265,7 @@ int search_child(const NodeState& n, const MoveDepth& d, int alpha_raised) {
 int search_move(const NodeState& n, const Move& m, MoveDepth& d, uint32_t child_flags,
                 int alpha_raised) {
     for (;;) {
-        int score = search_child(n, d, alpha_raised);
+        int score = child_score_in_window(n, d, alpha_raised);
         unmove();
         if (abort_flag || score <= n.alpha || score > MATE_BOUND || !research_needed(d, n))
             return score;

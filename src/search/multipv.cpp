@@ -72,21 +72,7 @@ int search_line(const Move* root, int root_moves, int line, int beta) {
         root_progress.move_index = before + searched++;
         root_progress.move = word;
         domove(&m);
-        int score;
-        if (fifty > ROOT_REPEAT_FIFTY && rep3()) {
-            score = 0;
-            nodes += 1;
-            pv_length[2] = 2;
-        } else {
-            int depth = iteration_depth + (record_check() || pawn_extends(m)) - 1;
-            if (best == -INF_SCORE) {
-                score = -search_child(depth, -beta, INF_SCORE, PV_NODE);
-            } else {
-                score = -search_child(depth, -best - 1, -best, CUT_NODE);
-                if (!abort_flag && best < score && score < beta)
-                    score = -search_child(depth, -beta, -best, PV_NODE);
-            }
-        }
+        const int score = search_root_child(m, best, beta, best == -INF_SCORE).score;
         unmove();
         if (abort_flag) return 0;
         if (score <= best) continue;

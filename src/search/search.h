@@ -212,10 +212,18 @@ int research_needed(MoveDepth& d, const NodeState& n);
 int squies(int alpha, int beta);
 int full_search(int depth, int alpha, int beta, int node_type, int flags);
 int think(int budget_ms, int reserve_ms, int depth_limit);
-// Shared by the root's searches: the child search of a root move, after record_check has set
-// the node's IN_CHECK bit (its return value is that bit).
+// Records whether the side to move is in check in the node's IN_CHECK bit, which the search
+// trusts, and returns it.
 int record_check();
-int search_child(int depth, int alpha, int beta, int node_type);
+// The score of a root move, made already, for the side that made it: a repetition draws at
+// once (searched 0); else the move's check or pawn extension, then the whole window up to beta
+// while full_window, or a null window at alpha and the whole window again when the move beats
+// alpha. Shared by every root search, so that all of them search a root move alike.
+struct RootChild {
+    int score;
+    int searched;
+};
+RootChild search_root_child(const Move& m, int alpha, int beta, int full_window);
 // Replays a line of root-move words (row[1..length-1], the layout of pv), checking each move
 // and, when to_table is 1, leaving it in the table as the hash move; prints it when shown is
 // 1, as line number `line`. Returns the material sum at the line's end.

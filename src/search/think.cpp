@@ -178,28 +178,26 @@ void print_thinking(RootState& st, int score) {
     st.trade_flag = st.pv_material + TRADE_MARGIN < root_material;
 }
 
-// One root move after it has been made: the check flag, the extension and the window.
+// The search of the current position to depth; at depth 0 or less its quiescence search.
+int search_at_depth(int depth, int alpha, int beta, int node_type) {
+    if (depth <= 0) return squies(alpha, beta);
+    return full_search(depth, alpha, beta, node_type, NULL_OK);
+}
+
+// One root move of an iteration, made already. A move searched with the whole window that the
+// clock cuts short may spend the reserve once, and is searched again.
 int search_root_move(RootState& st, const Move& m, int alpha, int best) {
-    int extension = record_check() || pawn_extends(m);
-    int depth = iteration_depth + extension - 1;
-    int score;
-    if (alpha == root_alpha) {
-        for (;;) {
-            score = -search_child(depth, -root_beta, -alpha, PV_NODE);
-            bool spend = abort_flag && search_reserve_ms != 0 &&
-                         !(st.last_bound == EXACT && best == -INF_SCORE);
-            if (!spend) break;
-            abort_flag = 0;
-            time_limit += search_reserve_ms;
-            search_reserve_ms = 0;
-        }
-    } else {
-        score = -search_child(depth, -alpha - 1, -alpha, CUT_NODE);
-        if (!abort_flag && alpha < score && score < root_beta)
-            score = -search_child(depth, -root_beta, -alpha, PV_NODE);
+    const int full_window = alpha == root_alpha;
+    RootChild child = search_root_child(m, alpha, root_beta, full_window);
+    while (child.searched && full_window && abort_flag && search_reserve_ms != 0 &&
+           !(st.last_bound == EXACT && best == -INF_SCORE)) {
+        abort_flag = 0;
+        time_limit += search_reserve_ms;
+        search_reserve_ms = 0;
+        child = search_root_child(m, alpha, root_beta, full_window);
     }
-    st.last_search_value = score;
-    return score;
+    if (child.searched) st.last_search_value = child.score;
+    return child.score;
 }
 
 // An analysis that resumes deep says nothing until its first iteration ends, which can take
@@ -428,9 +426,18 @@ int record_check() {
     return check;
 }
 
-int search_child(int depth, int alpha, int beta, int node_type) {
-    if (depth <= 0) return squies(alpha, beta);
-    return full_search(depth, alpha, beta, node_type, NULL_OK);
+RootChild search_root_child(const Move& m, int alpha, int beta, int full_window) {
+    if (fifty > ROOT_REPEAT_FIFTY && rep3()) {
+        nodes += 1;
+        pv_length[2] = 2;  // no line behind a draw; row 2 may hold a sibling's
+        return {0, 0};
+    }
+    const int depth = iteration_depth + (record_check() || pawn_extends(m)) - 1;
+    if (full_window) return {-search_at_depth(depth, -beta, -alpha, PV_NODE), 1};
+    int score = -search_at_depth(depth, -alpha - 1, -alpha, CUT_NODE);
+    if (!abort_flag && alpha < score && score < beta)
+        score = -search_at_depth(depth, -beta, -alpha, PV_NODE);
+    return {score, 1};
 }
 
 // The moves are made and taken back, so the line leaves the position as it found it.
@@ -510,14 +517,7 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
             print_current_move(m, i + 1);
             domove(&m);
             int64_t nodes_before = nodes;
-            int score;
-            if (fifty > ROOT_REPEAT_FIFTY && rep3()) {
-                score = 0;
-                nodes += 1;
-                pv_length[2] = 2;  // no line behind a draw; row 2 may hold a sibling's
-            } else {
-                score = search_root_move(st, m, alpha, best);
-            }
+            int score = search_root_move(st, m, alpha, best);
             unmove();
             if (abort_flag) break;
             st.elapsed = _tick() - search_start_ms;
