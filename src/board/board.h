@@ -168,6 +168,10 @@ inline constexpr int KING_WING = 0, QUEEN_WING = 1;
 inline constexpr int castle_right(int colour, int wing) {
     return (wing == KING_WING ? 1 : 2) << (2 * colour);
 }
+// Both rights of a colour: a king move keeps only the other colour's.
+inline constexpr int colour_rights(int colour) {
+    return castle_right(colour, KING_WING) | castle_right(colour, QUEEN_WING);
+}
 extern int chess960;
 // The rook square of each right, by colour and wing; read only while the right is held, and
 // fixed from the set-up on, since a right is only ever lost.
@@ -201,6 +205,11 @@ inline constexpr int king_scale(int material) { return king_scale_data[material 
 
 // Start-up tables.
 extern uint32_t zobrist[16][192][2];  // [code][square][low, high]
+// The rows of two codes no piece has: the border's row holds the en-passant keys by square
+// (and, in Chess960, the castling rooks' keys, as no en-passant square lies on a first rank),
+// the unused code's row the castling keys by rights value.
+inline constexpr int EP_KEY_ROW = BORDER;
+inline constexpr int CASTLING_KEY_ROW = 9;
 extern int distance_data[240];
 extern int aligned_data[240];
 // Indexed by a square difference -119..119 through centre pointers.

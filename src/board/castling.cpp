@@ -28,11 +28,12 @@ void set_chess960(int on) {
 // lies on a first rank, so those entries are free, and two rights that differ only in their rook
 // get different keys.
 uint64_t castling_key(int rights) {
-    uint64_t key = key_entry(9, 64 + rights);
+    uint64_t key = key_entry(CASTLING_KEY_ROW, 64 + rights);
     if (!chess960) return key;
     for (int colour = BLACK; colour <= WHITE; ++colour)
         for (int wing = KING_WING; wing <= QUEEN_WING; ++wing)
-            if (rights & castle_right(colour, wing)) key ^= key_entry(8, castle_rook[colour][wing]);
+            if (rights & castle_right(colour, wing))
+                key ^= key_entry(EP_KEY_ROW, castle_rook[colour][wing]);
     return key;
 }
 

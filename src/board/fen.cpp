@@ -304,8 +304,8 @@ uint64_t makehashkey() {
         }
     }
     const uint64_t castling = castling_key(castle);
-    lo ^= uint32_t(castling) ^ zobrist[8][ep_square][0];
-    hi ^= uint32_t(castling >> 32) ^ zobrist[8][ep_square][1];
+    lo ^= uint32_t(castling) ^ zobrist[EP_KEY_ROW][ep_square][0];
+    hi ^= uint32_t(castling >> 32) ^ zobrist[EP_KEY_ROW][ep_square][1];
     if (side == BLACK) {
         lo = ~lo;
         hi = ~hi;

@@ -50,7 +50,8 @@ inline int castle_rook_to(int type, int king_from) {
 // as a call it would cost make a frame.
 [[gnu::always_inline]] inline void finish_make(const UndoRecord* u, uint64_t key, int opp) {
     if (castle != u->castle) key ^= castle_keys[u->castle] ^ castle_keys[castle];
-    if (ep_square != u->ep_square) key ^= zkey(8, u->ep_square) ^ zkey(8, ep_square);
+    if (ep_square != u->ep_square)
+        key ^= zkey(EP_KEY_ROW, u->ep_square) ^ zkey(EP_KEY_ROW, ep_square);
     side = opp;
     hash_lo = ~(u->key_lo ^ uint32_t(key));
     hash_hi = ~(u->key_hi ^ uint32_t(key >> 32));
@@ -70,7 +71,7 @@ inline int castle_rook_to(int type, int king_from) {
     board[king_to] = king;
     board[rook_to] = rook;
     king_square[mover] = king_to;
-    castle &= mover == WHITE ? 3 : 12;
+    castle &= colour_rights(mover ^ 1);
     ep_square = 0;
     fifty = 0;
     finish_make(u, zkey(king, from) ^ zkey(king, king_to) ^ zkey(rook, to) ^ zkey(rook, rook_to),
@@ -154,7 +155,7 @@ void domove(const Move* m) {
             board[rook_to] = rook;
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(rook, rook_from) ^ zkey(rook, rook_to);
             king_square[mover] = to;
-            castle &= mover == WHITE ? 3 : 12;
+            castle &= colour_rights(mover ^ 1);
             ep_square = 0;
             fifty = 0;
             break;
@@ -215,7 +216,7 @@ uint64_t key_after(const Move& m) {
                 key ^= zkey(rook, castle_rook_from(type, from)) ^
                        zkey(rook, castle_rook_to(type, from));
             }
-            new_castle = castle & (mover == WHITE ? 3 : 12);
+            new_castle = castle & colour_rights(mover ^ 1);
             break;
         }
         case DOUBLE_PUSH:
@@ -225,7 +226,8 @@ uint64_t key_after(const Move& m) {
         default:
             break;
     }
-    key ^= castle_keys[castle] ^ castle_keys[new_castle] ^ zkey(8, ep_square) ^ zkey(8, new_ep);
+    key ^= castle_keys[castle] ^ castle_keys[new_castle] ^ zkey(EP_KEY_ROW, ep_square) ^
+           zkey(EP_KEY_ROW, new_ep);
     return ~((uint64_t(hash_hi) << 32 | hash_lo) ^ key);
 }
 
@@ -321,7 +323,7 @@ void npop() {
 void give_move_to(int s) {
     if (side == s) return;
     // The double push that set the en-passant square was not answered: the capture is gone.
-    const uint64_t ep_key = zkey(8, ep_square);
+    const uint64_t ep_key = zkey(EP_KEY_ROW, ep_square);
     ep_square = 0;
     side = s;
     hash_lo = ~(hash_lo ^ uint32_t(ep_key));

@@ -9,6 +9,8 @@
 #include "board/board.h"
 
 extern int8_t pst[16][192];
+// The king's endgame table, in the rows of codes no piece has: Black's and, a row on, White's.
+inline constexpr int KING_ENDGAME_PST = BORDER;
 void init_pst();
 
 inline constexpr int outpost_black[64] = {

@@ -302,9 +302,10 @@ int evaluate(int, int) {
 
     score += pawn_terms(s);
     // Each king is drawn to the centre as the enemy's material disappears.
-    score += (pst[9][king_square[WHITE]] * (s.endgame[BLACK] - WEIGHT_UNIT) -
-              pst[8][king_square[BLACK]] * (s.endgame[WHITE] - WEIGHT_UNIT)) /
-             KING_TERM_UNIT;
+    score +=
+        (pst[KING_ENDGAME_PST | WHITE][king_square[WHITE]] * (s.endgame[BLACK] - WEIGHT_UNIT) -
+         pst[KING_ENDGAME_PST | BLACK][king_square[BLACK]] * (s.endgame[WHITE] - WEIGHT_UNIT)) /
+        KING_TERM_UNIT;
     score += king_safety(s);
 
     slot.entry->check = slot.check;

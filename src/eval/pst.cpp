@@ -90,8 +90,7 @@ void init_pst() {
     fill(PAWN, pawn_value);
     fill(KNIGHT, knight_value);
     fill(KING, king_value);
-    // Rows 8 and 9 never hold a piece; they keep the king table for the endgame term.
-    fill(8, king_value);
+    fill(KING_ENDGAME_PST, king_value);
     fill(BISHOP, bishop_value);
     fill(ROOK, rook_value);
     fill(QUEEN, queen_value);

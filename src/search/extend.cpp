@@ -12,9 +12,8 @@ constexpr int PASSER_EXTENSION_MATERIAL = 15;  // opponent below a queen's weigh
 constexpr int REDUCTION_MATERIAL = 6;          // mover needs more than two minors to be reduced
 constexpr int QUEEN_NEAR_KING = 3;     // Chebyshev distance below which a queen is dangerous
 constexpr int FUTILITY_MAX_DEPTH = 3;  // futility and razoring in the last three plies
-constexpr int LAST_STORED_STAGE = 3;   // candidate, hash move and mate killer
 constexpr int REDUCTION_MIN_DEPTH = 4;
-constexpr int LAST_UNREDUCED_STAGE = 8;  // the first three moves below the good ones
+constexpr int UNREDUCED_LATE_MOVES = 3;  // the first late moves keep their depth
 
 // The most a capture at depth 2 or 3 can swing: the opponent's strongest remaining kind of piece.
 int strongest_piece_value(int colour) {
@@ -97,7 +96,7 @@ MoveDepth decide_move_depth(const NodeState& n, const Move& m, int pick_stage, i
     }
     if (d.extension) return d;
     // The stored moves are never pruned or reduced.
-    if (n.depth <= FUTILITY_MAX_DEPTH && pick_stage > LAST_STORED_STAGE) {
+    if (n.depth <= FUTILITY_MAX_DEPTH && pick_stage > MATE_KILLER_STAGE) {
         int fut = n.futility_base + victim_value();
         if (!futility_prunes(n, m, fut)) return d;
         d = {0, 1, 1, 1, fut};
@@ -107,7 +106,7 @@ MoveDepth decide_move_depth(const NodeState& n, const Move& m, int pick_stage, i
             ++search_stats.cut_xfutility;
         else
             ++search_stats.cut_razor;
-    } else if (n.depth >= REDUCTION_MIN_DEPTH && pick_stage > LAST_UNREDUCED_STAGE &&
+    } else if (n.depth >= REDUCTION_MIN_DEPTH && pick_stage >= LATE_STAGE + UNREDUCED_LATE_MOVES &&
                history_reduces(n)) {
         d.reduction = d.marker = 1;
         ++search_stats.red_history;

@@ -14,8 +14,6 @@ constexpr int NULL_MOVE_MIN_DEPTH = 3;  // at this depth captures alone test the
 constexpr int NULL_MOVE_REDUCTION = 2;  // plies taken off its child besides the move itself
 constexpr int IID_REDUCTION = 2;
 constexpr int IID_MIN_DEPTH = 3;
-constexpr int IID_MOVE_STAGE = 4;     // handed out at the generation stage
-constexpr int LIST_STAGE = 4;         // from this picker stage on the list stands
 constexpr int FIFTY_MOVE_LIMIT = 99;  // half-moves; beyond it the game is drawn
 constexpr int MIN_NULL_MATERIAL = 3;  // a lone minor piece risks zugzwang
 
@@ -231,7 +229,7 @@ int pick_move(Picker& p, NodeState& n) {
         if (iid_wanted(n, p)) {
             p.hash_move = iid_move(n);
             if (abort_flag) return PICK_NONE;
-            if (p.hash_move && move_to_front(p.slot, p.hash_move)) return IID_MOVE_STAGE;
+            if (p.hash_move && move_to_front(p.slot, p.hash_move)) return GENERATED_STAGE;
         }
         if (n.node_type != CUT_NODE) prefetch_children(n, p.slot);
         stage = next(p);
@@ -293,7 +291,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
     uint32_t flag_byte = undo_top->node_flags;
     Picker p{};
     p.slot = list_start[ply];
-    p.stage = 2;
+    p.stage = HASH_STAGE;  // no hash move: the mate killer first
     p.list_exists = (flags & IID_CALL) != 0;
     // 4. Everything but an internal deepening call of this very node:
     if (!(flags & IID_CALL)) {
@@ -302,7 +300,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         if (stored.cutoff) return stored.score;
         flag_byte |= stored.flags;
         p.hash_move = stored.hash_move;
-        if (p.hash_move) p.stage = 1;
+        if (p.hash_move) p.stage = CANDIDATE_STAGE;
         // 4.2 Killers four plies down belong to another part of the tree by now.
         mate_killer[ply + 4] = killer1[ply + 4] = killer2[ply + 4] = 0;
         // 4.3 In check: only legal evasions; none is mate, a draw by fifty moves comes second.
@@ -320,7 +318,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
             }
             if (ev.candidate) {
                 p.candidate = ev.candidate;
-                p.stage = 0;
+                p.stage = START_STAGE;
             }
             p.list_exists = 1;
         }
@@ -450,7 +448,7 @@ int full_search(int depth, int alpha, int beta, int node_type, int flags) {
         ++tried;
         if (n.node_type == CUT_NODE) {
             n.node_type = ALL_NODE;
-            if (p.stage >= LIST_STAGE) prefetch_children(n, p.slot);
+            if (p.stage >= GENERATED_STAGE) prefetch_children(n, p.slot);
         }
     }
     // Node exit. No legal move and not in check: stalemate, nothing stored. Only overlooked

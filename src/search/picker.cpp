@@ -55,9 +55,6 @@ int& cached_key(const Move* m) {
 
 }  // namespace
 
-int ordering_key(const Move& m) {
-    return key_of(m);
-}
 
 void pick_best(Move* slot) {
     Move* end = list_start[ply + 1];
@@ -131,22 +128,22 @@ bool set_move_score(Move* slot, uint32_t move, int value) {
 
 int next(Picker& p) {
     switch (p.stage) {
-        case 0:
-            p.stage = 1;
-            if (p.candidate != 0 && move_to_front(p.slot, p.candidate)) return 1;
+        case START_STAGE:
+            p.stage = CANDIDATE_STAGE;
+            if (p.candidate != 0 && move_to_front(p.slot, p.candidate)) return CANDIDATE_STAGE;
             [[fallthrough]];
-        case 1:
-            p.stage = 2;
+        case CANDIDATE_STAGE:
+            p.stage = HASH_STAGE;
             p.hash_tried = p.hash_move != 0 && p.hash_move != p.candidate;
-            if (p.hash_tried && offer_stored(p, p.hash_move)) return 2;
+            if (p.hash_tried && offer_stored(p, p.hash_move)) return HASH_STAGE;
             [[fallthrough]];
-        case 2:
-            p.stage = 3;
+        case HASH_STAGE:
+            p.stage = MATE_KILLER_STAGE;
             p.mate_tried = p.mate != 0 && p.mate != p.candidate && p.mate != p.hash_move;
-            if (p.mate_tried && offer_stored(p, p.mate)) return 3;
+            if (p.mate_tried && offer_stored(p, p.mate)) return MATE_KILLER_STAGE;
             [[fallthrough]];
-        case 3:
-            p.stage = 4;
+        case MATE_KILLER_STAGE:
+            p.stage = GENERATED_STAGE;
             if (!p.list_exists) {
                 gen();
                 p.slot = list_start[ply];
@@ -154,14 +151,14 @@ int next(Picker& p) {
                 p.mate_in_list = step_over(p, p.mate, p.mate_tried);
             }
             return PICK_GENERATED;
-        case 4:
-            p.stage = 5;
+        case GENERATED_STAGE:
+            p.stage = GOOD_STAGE;
             score_killers(p);
             [[fallthrough]];
-        case 5:
+        case GOOD_STAGE:
             if (p.slot >= list_start[ply + 1]) return PICK_NONE;
             pick_best(p.slot, p.keys);
-            if (p.slot->score < GOOD_MOVE_SCORE) p.stage = 6;
+            if (p.slot->score < GOOD_MOVE_SCORE) p.stage = LATE_STAGE;
             return p.stage;
         default:
             if (p.slot >= list_start[ply + 1]) return PICK_NONE;

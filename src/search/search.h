@@ -91,8 +91,8 @@ inline void make_null_move() {
     ++ply;
     side ^= 1;
     undo_top->node_flags &= ~IN_CHECK;
-    hash_lo ^= ~zobrist[8][ep_square][0];
-    hash_hi ^= ~zobrist[8][ep_square][1];
+    hash_lo ^= ~zobrist[EP_KEY_ROW][ep_square][0];
+    hash_hi ^= ~zobrist[EP_KEY_ROW][ep_square][1];
     ep_square = 0;
     fifty = 0;
 }
@@ -157,6 +157,16 @@ struct Picker {
     int mate_in_list;
     KeyCache keys;
 };
+// The picker's stages in the order it runs them, each the stage of the move it hands out; a
+// picker starts past the stages it has nothing for. The late moves (below the good ones) count
+// on from LATE_STAGE: the n-th of them comes with stage LATE_STAGE + n - 1.
+inline constexpr int START_STAGE = 0;
+inline constexpr int CANDIDATE_STAGE = 1;    // the evasion a check's sorting found first
+inline constexpr int HASH_STAGE = 2;         // the table's move, before generation
+inline constexpr int MATE_KILLER_STAGE = 3;  // before generation
+inline constexpr int GENERATED_STAGE = 4;    // the list stands: IID's move comes with this
+inline constexpr int GOOD_STAGE = 5;         // captures, promotions, killers, castling
+inline constexpr int LATE_STAGE = 6;
 inline constexpr int PICK_NONE = -1;
 inline constexpr int PICK_GENERATED = -2;
 // Returns the move's pick_stage, or PICK_NONE when the list is exhausted; the move is *p.slot,
@@ -173,7 +183,6 @@ void pick_best_capture(Move* slot);
 void pick_best(Move* slot, KeyCache& keys);
 bool move_to_front(Move* slot, uint32_t move);
 bool set_move_score(Move* slot, uint32_t move, int value);
-int ordering_key(const Move& m);
 
 // Called after a move: 1 unless it left the mover's king attacked. But for king moves and en
 // passant it looks only along the line the move opens, so in check it holds only for a move

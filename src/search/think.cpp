@@ -22,6 +22,17 @@ constexpr int BLUNDER_FLOOR = -200;   // the score must still be above this ...
 constexpr int BLUNDER_TREND = -30;    // ... while its trend is below this
 constexpr double MAX_EBF = 9.9;
 constexpr int MOVES_PER_MATE = 2;  // plies of one move to mate
+// The stop rules of an exact iteration. The score holds while its trend stays above
+// STEADY_TREND, or above ABORTED_STEADY_TREND for an iteration the clock cut short.
+constexpr int ABORTED_STEADY_TREND = -3;
+constexpr int STEADY_TREND = -2;
+constexpr int EASY_MOVE_DEPTH = 7;  // the easy-move stop comes at the even depths past this
+// A mate whose mated side is to move at ply p scores INF_SCORE - p: an iteration deeper than
+// p - 2 has seen the whole of it.
+constexpr int MATE_PLY_SLACK = 2;
+// debug.log's first hash column and the console's: never counted, they keep their place in the
+// layout that readers of old logs know.
+constexpr int UNCOUNTED_HASH_SHARE = 0;
 
 // Root ordering keys: each band outranks every node count below it.
 constexpr int KEY_HASH_MOVE = 9000000;
@@ -273,7 +284,7 @@ void write_log_line(const RootState& st, int score) {
     std::fprintf(out, "%7lld %7lld %7lld %7lld %7lld %7lld %7lld %7lld ", ll(s.cut_null),
                  ll(s.cut_delta), ll(s.cut_futility), ll(s.cut_xfutility), ll(s.cut_razor),
                  ll(s.red_history), ll(f.red_six), ll(s.re_search));
-    std::fprintf(out, "%3d%% %3d%%  ", 0, f.hash_hits);
+    std::fprintf(out, "%3d%% %3d%%  ", UNCOUNTED_HASH_SHARE, f.hash_hits);
     std::fprintf(out, "%2d %1d %2d %1d ", piece_material[WHITE], piece_count[WHITE_PAWN],
                  piece_material[BLACK], piece_count[BLACK_PAWN]);
     char move_text[32];
@@ -326,7 +337,7 @@ void print_console_stats(const RootState& st) {
         "reduction: %7lld\nnmp %7lld dta %7lld fut %7lld xfu %7lld raz %7lld his %7lld res %7lld\n",
         ll(f.red_six), ll(s.cut_null), ll(s.cut_delta), ll(s.cut_futility), ll(s.cut_xfutility),
         ll(s.cut_razor), ll(s.red_history), ll(s.re_search));
-    std::printf("hash: %3d%% %3d%%\n", 0, f.hash_hits);
+    std::printf("hash: %3d%% %3d%%\n", UNCOUNTED_HASH_SHARE, f.hash_hits);
     std::printf("material: W %2d %1d B %2d %1d\n", piece_material[WHITE], piece_count[WHITE_PAWN],
                 piece_material[BLACK], piece_count[BLACK_PAWN]);
 }
@@ -357,15 +368,16 @@ bool level_nodes_spent() {
 
 // The exact-iteration steps: the stop rules, then the window for the next depth.
 Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int count_above) {
-    if (abort_flag && trend(alpha) > -3 && st.trade_flag == 0) return Outcome::STOP;
+    if (abort_flag && trend(alpha) > ABORTED_STEADY_TREND && st.trade_flag == 0)
+        return Outcome::STOP;
     if (iteration_depth >= 2) divide_history(side, unsigned(iteration_depth));
     count_branching(st);
-    bool steady = trend(alpha) > -2 && st.trade_flag == 0;
+    bool steady = trend(alpha) > STEADY_TREND && st.trade_flag == 0;
     if (st.elapsed > search_budget_ms && steady && search_reserve_ms > 0) {
         st.result_score = alpha;
         return Outcome::STOP;
     }
-    if (count_above == 1 && iteration_depth > 7 && iteration_depth % 2 == 0 &&
+    if (count_above == 1 && iteration_depth > EASY_MOVE_DEPTH && iteration_depth % 2 == 0 &&
         st.resume_flag == 1 && st.last_bound == EXACT && steady) {
         st.result_score = alpha;
         return Outcome::STOP;
@@ -375,7 +387,8 @@ Outcome finish_exact(RootState& st, int alpha, int best, Move* best_move, int co
         st.result_score = alpha;
         return Outcome::STOP;
     }
-    if (best > MATE_BOUND && iteration_depth > 9999 - best) return Outcome::STOP;
+    if (best > MATE_BOUND && iteration_depth > INF_SCORE - MATE_PLY_SLACK - best)
+        return Outcome::STOP;
     if (search_limits.mate_moves > 0 &&
         best >= INF_SCORE - MOVES_PER_MATE * search_limits.mate_moves)
         return Outcome::STOP;
@@ -492,9 +505,6 @@ int think(int budget_ms, int reserve_ms, int depth_limit) {
     // A limit below the start depth is still searched, to the limit.
     if (depth_limit >= 1) start_depth = std::min(start_depth, depth_limit);
     reset_search_stats();
-    nodes = 1;
-    next_poll = next_poll_after(0);
-    abort_flag = 0;
     iteration_depth = start_depth;
     root_progress = {0, moves_of_depth(st.root_moves), pv[1][1]};
     if (output_view.analysis) show_table_knowledge(st, start_depth);

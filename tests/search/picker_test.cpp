@@ -39,7 +39,7 @@ std::vector<Picked> pick_all(Picker p) {
 Picker fresh_picker(uint32_t hash_move) {
     Picker p{};
     p.slot = list_start[ply];
-    p.stage = hash_move ? 1 : 2;
+    p.stage = hash_move ? CANDIDATE_STAGE : HASH_STAGE;
     p.hash_move = hash_move;
     p.mate = mate_killer[ply];
     p.k1 = killer1[ply];
@@ -68,13 +68,13 @@ TEST(Picker, StagesStoredMovesKillersThenQuietMoves) {
     EXPECT_EQ(int(distinct.size()), total);
 
     EXPECT_EQ(seq[0].move, hash);
-    EXPECT_EQ(seq[0].stage, 2);
+    EXPECT_EQ(seq[0].stage, HASH_STAGE);
     EXPECT_EQ(seq[1].move, mate);
-    EXPECT_EQ(seq[1].stage, 3);
+    EXPECT_EQ(seq[1].stage, MATE_KILLER_STAGE);
     std::vector<int> good_scores;
     size_t i = 2;
     for (; i < seq.size() && seq[i].score >= 5000000; ++i) {
-        EXPECT_EQ(seq[i].stage, 5);
+        EXPECT_EQ(seq[i].stage, GOOD_STAGE);
         good_scores.push_back(seq[i].score);
     }
     // Captures first, then the killers, then castling.
@@ -85,8 +85,8 @@ TEST(Picker, StagesStoredMovesKillersThenQuietMoves) {
     EXPECT_EQ(seq[i - 5].move, killer1[ply]);
     EXPECT_EQ(seq[i - 4].move, killer2[ply]);
     EXPECT_EQ(seq[i - 3].move, killer1[ply + 2]);
-    // The quiet moves follow with stages 6, 7, 8, ...
-    for (int stage = 6; i < seq.size(); ++i, ++stage) EXPECT_EQ(seq[i].stage, stage);
+    // The quiet moves follow, counted on from the late stage.
+    for (int stage = LATE_STAGE; i < seq.size(); ++i, ++stage) EXPECT_EQ(seq[i].stage, stage);
 }
 
 TEST(Picker, StoredMoveRules) {
@@ -98,9 +98,9 @@ TEST(Picker, StoredMoveRules) {
         uint32_t hash, mate, first;
         int first_stage, stored_moves_tried;
     } rows[] = {
-        {"hash move equal to the mate killer is tried once", A1A2, A1A2, A1A2, 2, 1},
-        {"illegal hash move is neither tried nor skipped", E1E3, H1H2, H1H2, 3, 1},
-        {"both tried, hash move first", A1A2, H1H2, A1A2, 2, 2},
+        {"hash move equal to the mate killer is tried once", A1A2, A1A2, A1A2, HASH_STAGE, 1},
+        {"illegal hash move is neither tried nor skipped", E1E3, H1H2, H1H2, MATE_KILLER_STAGE, 1},
+        {"both tried, hash move first", A1A2, H1H2, A1A2, HASH_STAGE, 2},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -111,7 +111,7 @@ TEST(Picker, StoredMoveRules) {
         EXPECT_EQ(int(seq.size()), total);
         EXPECT_EQ(seq[0].move, r.first);
         EXPECT_EQ(seq[0].stage, r.first_stage);
-        EXPECT_GE(seq[r.stored_moves_tried].stage, 5);
+        EXPECT_GE(seq[r.stored_moves_tried].stage, GOOD_STAGE);
         std::set<uint32_t> distinct;
         for (const Picked& m : seq) distinct.insert(m.move);
         EXPECT_EQ(int(distinct.size()), total);
@@ -125,40 +125,55 @@ TEST(Picker, EvasionCandidateComesFirstInAnExistingList) {
     list_start[ply + 1] = list_start[ply] + total;
     p.list_exists = 1;
     p.candidate = word_of("e1d2");
-    p.stage = 0;
+    p.stage = START_STAGE;
     std::vector<Picked> seq = pick_all(p);
     ASSERT_EQ(int(seq.size()), total);
     EXPECT_EQ(seq[0].move, p.candidate);
-    EXPECT_EQ(seq[0].stage, 1);
+    EXPECT_EQ(seq[0].stage, CANDIDATE_STAGE);
 }
 
 TEST(Picker, SelectionByOrderingKey) {
     engine_init();
     Move* list = list_start[ply];
+    constexpr int B6 = 0xb6, C5 = 0x95;
     const struct {
         const char* name;
         std::vector<Move> moves;
+        int counter;  // White's history counter of b6-c5
         std::vector<int> stages;
         std::vector<int> order;  // indices into moves, in pick order
     } rows[] = {
-        {"all good moves keep stage 5",
+        {"all good moves keep their stage",
          {{CAPTURE, 1, 2, 3, 7000100},
           {CASTLE_K, 2, 3, 7, 5100000},
           {PROMOTION, 3, 4, 15, 6900000}},
-         {5, 5, 5},
+         0,
+         {GOOD_STAGE, GOOD_STAGE, GOOD_STAGE},
          {0, 2, 1}},
         {"equal keys: the nearest first",
          {{CAPTURE, 1, 2, 3, 7000000}, {CAPTURE, 2, 3, 3, 7000000}, {QUIET, 3, 4, 5, 10}},
-         {5, 5, 6},
+         0,
+         {GOOD_STAGE, GOOD_STAGE, LATE_STAGE},
          {0, 1, 2}},
+        {"a quiet move's counter adds to its key, a capture's does not",
+         {{CAPTURE, B6, C5, WHITE_KNIGHT, 1039}, {QUIET, B6, C5, WHITE_KNIGHT, 40}},
+         1000,
+         {LATE_STAGE, LATE_STAGE + 1},
+         {1, 0}},
+        {"a capture whose score is above the quiet move's key",
+         {{CAPTURE, B6, C5, WHITE_KNIGHT, 1041}, {QUIET, B6, C5, WHITE_KNIGHT, 40}},
+         1000,
+         {LATE_STAGE, LATE_STAGE + 1},
+         {0, 1}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        history[WHITE][sq64(B6)][sq64(C5)] = r.counter;
         for (size_t i = 0; i < r.moves.size(); ++i) list[i] = r.moves[i];
         list_start[ply + 1] = list + r.moves.size();
         Picker p{};
         p.slot = list;
-        p.stage = 4;
+        p.stage = GENERATED_STAGE;
         p.list_exists = 1;
         std::vector<Picked> seq = pick_all(p);
         ASSERT_EQ(seq.size(), r.moves.size());
@@ -167,18 +182,6 @@ TEST(Picker, SelectionByOrderingKey) {
             EXPECT_EQ(seq[i].move, move_word(r.moves[r.order[i]]));
         }
     }
-}
-
-TEST(Picker, QuietMovesAddTheirHistoryToTheKey) {
-    engine_init();
-    const Move quiet{QUIET, 0xb6, 0x95, WHITE_KNIGHT, 40};
-    const Move push{DOUBLE_PUSH, 0xa4, 0x84, WHITE_PAWN, 0};
-    const Move capture{CAPTURE, 0xb6, 0x95, WHITE_KNIGHT, 7000000};
-    history[WHITE][sq64(0xb6)][sq64(0x95)] = 1000;
-    history[WHITE][sq64(0xa4)][sq64(0x84)] = 7;
-    EXPECT_EQ(ordering_key(quiet), 1040);
-    EXPECT_EQ(ordering_key(push), 7);
-    EXPECT_EQ(ordering_key(capture), 7000000);
 }
 
 // The selections with cached keys and by capture score must pick exactly as the plain scan

@@ -59,8 +59,12 @@ TEST(PrintMoves, StartPositionListsTwentyNumberedEntries) {
 TEST(PrintMoves, LeavesTheListInPickedOrder) {
     engine_init();
     capture_stdout(printmoves);
-    for (Move* m = list_start[ply]; m + 1 < list_start[ply + 1]; ++m)
-        EXPECT_GE(ordering_key(m[0]), ordering_key(m[1]));
+    // Each move is the one the picker would take from the rest of the list.
+    for (Move* m = list_start[ply]; m + 1 < list_start[ply + 1]; ++m) {
+        const uint32_t shown = move_word(*m);
+        pick_best(m);
+        EXPECT_EQ(move_word(*m), shown);
+    }
 }
 
 TEST(Histograph, SumsTheOriginsOfEachDestination) {
