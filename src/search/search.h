@@ -406,9 +406,13 @@ struct Budget {
 // margins of the time rule are inside, so both protocols get them.
 Budget clock_budget(int my_time_ms, int opp_time_ms, int moves_left, int increment_ms,
                     int last_score);
-// The xboard clock: the moves left from the control and the plies played. Takes 200 ms off
-// both clocks, as the resign and draw rules read them that way.
-Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, int increment_ms,
-                     int plies, int black_first, const int* score_history);
+// The xboard clock: the moves left from the control and the plies played. The budget, and both
+// clocks less 200 ms, as the resign and draw rules read them.
+struct MoveClock {
+    Budget budget;
+    int my_time_ms, opp_time_ms;
+};
+MoveClock allocate_time(int my_time_ms, int opp_time_ms, int moves_per_control, int increment_ms,
+                        int plies, int black_first, const int* score_history);
 // N ms for this move, less a margin for the front end and a loaded machine.
 Budget fixed_time_budget(int move_ms);

@@ -60,18 +60,16 @@ Budget clock_budget(int my_time_ms, int opp_time_ms, int moves_left, int increme
     return {int(t), int(reserve)};
 }
 
-Budget allocate_time(int& my_time_ms, int& opp_time_ms, int moves_per_control, int increment_ms,
-                     int plies, int black_first, const int* score_history) {
-    const int my_before = my_time_ms, opp_before = opp_time_ms;
-    my_time_ms = std::max(my_time_ms - CLOCK_MARGIN_MS, 0);
-    opp_time_ms = std::max(opp_time_ms - CLOCK_MARGIN_MS, 0);
+MoveClock allocate_time(int my_time_ms, int opp_time_ms, int moves_per_control, int increment_ms,
+                        int plies, int black_first, const int* score_history) {
     // A negative move count from level is taken as a whole-game control: left could be -1 there.
     int left = 0;
     if (moves_per_control > 0) {
         int moves_played = (plies + black_first) / 2;
         left = moves_per_control - moves_played % moves_per_control;
     }
-    return clock_budget(my_before, opp_before, left, increment_ms, score_history[0]);
+    return {clock_budget(my_time_ms, opp_time_ms, left, increment_ms, score_history[0]),
+            std::max(my_time_ms - CLOCK_MARGIN_MS, 0), std::max(opp_time_ms - CLOCK_MARGIN_MS, 0)};
 }
 
 Budget fixed_time_budget(int move_ms) {

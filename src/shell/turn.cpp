@@ -72,9 +72,11 @@ int game_is_drawn() {
 // Searches the engine's move; 0 when the game ended instead.
 uint32_t searched_move() {
     if (game_is_drawn()) return 0;
-    Budget b = allocate_time(my_time, opp_time, moves_per_control, increment, plies_played(),
-                             black_first, score_history);
-    if (fixed_move_ms > 0) b = fixed_time_budget(fixed_move_ms);
+    const MoveClock clock = allocate_time(my_time, opp_time, moves_per_control, increment,
+                                          plies_played(), black_first, score_history);
+    my_time = clock.my_time_ms;
+    opp_time = clock.opp_time_ms;
+    const Budget b = fixed_move_ms > 0 ? fixed_time_budget(fixed_move_ms) : clock.budget;
     move_time = b.budget_ms;
     last_score = protocol_think(SearchKind::MOVE, b.budget_ms, b.reserve_ms, max_depth);
     uint32_t chosen = pv[1][1];

@@ -113,39 +113,3 @@ TEST_F(SearchLimitsTest, RetimingCountsFromNow) {
     EXPECT_LE(search_budget_ms, 6100);
     EXPECT_EQ(search_reserve_ms, 300);
 }
-
-TEST(ProtocolBudgets, ClockBudgetIsTheClockRule) {
-    struct Case {
-        int my_ms, opp_ms, moves_left, increment_ms, last_score;
-    };
-    const Case cases[] = {
-        {60000, 60000, 0, 0, 0}, {60000, 60000, 0, 0, 500}, {10000, 10000, 0, 1000, 0},
-        {30000, 1000, 0, 0, 0},  {60000, 60000, 40, 0, 0},  {60000, 60000, 1, 0, 0},
-        {100, 100, 0, 0, 0},     {0, 0, 0, 0, 0},           {5000, 5000, -3, 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.my_ms) + " " + std::to_string(c.moves_left));
-        int my = c.my_ms, opp = c.opp_ms;
-        int history[16] = {c.last_score};
-        Budget rule =
-            allocate_time(my, opp, std::max(c.moves_left, 0), c.increment_ms, 0, 0, history);
-        Budget b = clock_budget(c.my_ms, c.opp_ms, c.moves_left, c.increment_ms, c.last_score);
-        EXPECT_EQ(b.budget_ms, rule.budget_ms);
-        EXPECT_EQ(b.reserve_ms, rule.reserve_ms);
-        EXPECT_LE(b.budget_ms, std::max(c.my_ms, 0));
-    }
-}
-
-TEST(ProtocolBudgets, FixedTimeKeepsAMargin) {
-    struct Case {
-        int move_ms, budget_ms;
-    };
-    // A twentieth kept back, at least 100 ms, but never more than half.
-    const Case cases[] = {{0, 0}, {-5, 0}, {4, 2}, {100, 50}, {1000, 900}, {10000, 9500},
-                          {INT_MAX, INT_MAX - INT_MAX / 20}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.move_ms);
-        Budget b = fixed_time_budget(c.move_ms);
-        EXPECT_EQ(b.budget_ms, c.budget_ms);
-        EXPECT_EQ(b.reserve_ms, 0);
-    }
-}

@@ -1,6 +1,9 @@
 // The budget and reserve of an engine move from the clocks, the control and the last score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "search/search.h"
 
 namespace {
@@ -49,13 +52,14 @@ TEST(TimeAllocation, FormulaCases) {
     for (const TimeCase& c : cases) {
         SCOPED_TRACE(c.label);
         int history[16] = {c.last_score};
-        int my = c.my_ms, opp = c.opp_ms;
-        Budget b = allocate_time(my, opp, c.moves_per_control, c.increment_ms, c.plies,
-                                 c.black_first, history);
-        EXPECT_EQ(b.budget_ms, c.budget_ms);
-        EXPECT_EQ(b.reserve_ms, c.reserve_ms);
-        EXPECT_EQ(my, c.my_after_ms);
-        EXPECT_EQ(opp, c.opp_after_ms);
+        const MoveClock clock = allocate_time(c.my_ms, c.opp_ms, c.moves_per_control,
+                                              c.increment_ms, c.plies, c.black_first, history);
+        EXPECT_EQ(clock.budget.budget_ms, c.budget_ms);
+        EXPECT_EQ(clock.budget.reserve_ms, c.reserve_ms);
+        EXPECT_EQ(clock.my_time_ms, c.my_after_ms);
+        EXPECT_EQ(clock.opp_time_ms, c.opp_after_ms);
+        // No move spends more than the clock it has.
+        EXPECT_LE(clock.budget.budget_ms, std::max(c.my_ms, 0));
     }
 }
 
@@ -92,10 +96,13 @@ TEST(TimeAllocation, BudgetFollowsBothClocksSmoothly) {
     }
 }
 
+// A twentieth kept back, at least 100 ms, but never more than half.
 TEST(TimeAllocation, FixedTimePerMoveKeepsAMargin) {
     const struct {
         int move_ms, budget_ms;
-    } rows[] = {{5000, 4750}, {60000, 57000}, {1000, 900}, {150, 75}, {0, 0}, {-5000, 0}};
+    } rows[] = {{5000, 4750},  {60000, 57000}, {1000, 900}, {150, 75},
+                {0, 0},        {-5000, 0},     {-5, 0},     {4, 2},
+                {100, 50},     {10000, 9500},  {INT_MAX, INT_MAX - INT_MAX / 20}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.move_ms);
         Budget b = fixed_time_budget(r.move_ms);
