@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* BOOK_FILE = "obook.txt";
 constexpr int BOOK_LINE_BYTES = 1790;  // a longer line is read as several lines
-constexpr int BOOK_PLY_LIMIT = 64;     // a book line and the book choice both end here
 constexpr int MOVE_CHARS = 5;          // four characters and one separator
 constexpr int PICK_THRESHOLD = 3276;   // out of 32768: just under one in ten per pass
 
@@ -33,7 +32,7 @@ const Move* move_with_squares(const char* text) {
 
 // Plays one line from the current position, leaving its moves on the undo stack.
 void play_book_line(const char* line, int length) {
-    for (int at = 0; ply < BOOK_PLY_LIMIT; at += MOVE_CHARS) {
+    for (int at = 0; ply < BOOK_PLIES; at += MOVE_CHARS) {
         if (at >= length || line[at] < 'a' || line[at] > 'h') return;
         // A move cut short by the end of the text names no squares of the board.
         const Move* m = at + 4 <= length ? move_with_squares(line + at) : nullptr;
@@ -43,7 +42,7 @@ void play_book_line(const char* line, int length) {
         }
         domove(m);
         undo_top->node_flags = (undo_top->node_flags & 14) | uint32_t(inCheck(side));
-        if (ply < BOOK_PLY_LIMIT) gen();
+        if (ply < BOOK_PLIES) gen();
     }
 }
 
@@ -100,7 +99,7 @@ void readbook() {
 }
 
 uint32_t book_choice() {
-    if (chess960 || plies_played() >= BOOK_PLY_LIMIT) return 0;
+    if (chess960 || plies_played() >= BOOK_PLIES) return 0;
     sort_moves_by_score(1);
     const std::vector<BookCandidate> candidates = book_candidates();
     protocol_report.book_candidates(candidates);
@@ -111,9 +110,8 @@ uint32_t book_choice() {
 }
 
 void show_book_moves() {
-    const std::vector<BookCandidate> candidates = !chess960 && plies_played() < BOOK_PLY_LIMIT
-                                                      ? book_candidates()
-                                                      : std::vector<BookCandidate>{};
+    const std::vector<BookCandidate> candidates =
+        !chess960 && plies_played() < BOOK_PLIES ? book_candidates() : std::vector<BookCandidate>{};
     for (const BookCandidate& c : candidates) {
         std::printf("\t");
         printmvw(word_move(c.move));

@@ -78,8 +78,10 @@ std::string line_before(size_t end) {
 }  // namespace
 
 SearchLineHandler search_line_handler = nullptr;
+int input_waits = 0;
 
 int input_stops_search() {
+    if (input_waits) return 0;
     if (!search_line_handler) return 1;
     bool open = fill_if_ready();
     for (;;) {

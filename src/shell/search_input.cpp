@@ -1,9 +1,6 @@
-// The protocol while a search runs: the lines a search answers without stopping, and the
+// The xboard protocol while a search runs: the lines a search answers without stopping, and the
 // searches the loop runs while it waits for the opponent (pondering) or the user (analysis).
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "search/search.h"
@@ -14,9 +11,7 @@ int analyze_mode = 0;
 namespace {
 
 constexpr int PONDER_BUDGET_MS = 999999;  // pondering ends by input, not by the clock
-constexpr int PONDER_DEPTH = 63;
 constexpr int ANALYZE_BUDGET_MS = 9999999;
-constexpr int ANALYZE_DEPTH = 63;
 constexpr int MAX_HELD_PONGS = 16;  // more pings than this during one move stop the search
 
 // Lines that leave the game as it was: carried out by the command loop's own code at once,
@@ -50,22 +45,13 @@ GamePoint ponder_point;  // the position after the engine's last searched move
 int ponder_due = 0;
 GamePoint analysed_point;  // the position whose analysis ended by itself, if any
 
-std::string first_word(const std::string& line) {
-    size_t start = line.find_first_not_of(" \t\v\f\r");
-    if (start == std::string::npos) return "";
-    size_t end = line.find_first_of(" \t\v\f\r", start);
-    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 // Holds the pong of "ping N" for after the move; 0 when the line must stop the search instead.
 int hold_pong(const std::string& line) {
-    const char* p = line.c_str() + line.find("ping") + 4;
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE || n < INT_MIN || n > INT_MAX) return 0;
-    if (held_pong_count == MAX_HELD_PONGS) return 0;
-    held_pongs[held_pong_count++] = int(n);
+    const char* p = line.c_str();
+    next_word(p);
+    int n;
+    if (!next_int(p, n) || held_pong_count == MAX_HELD_PONGS) return 0;
+    held_pongs[held_pong_count++] = n;
     return 1;
 }
 
@@ -82,7 +68,8 @@ void print_hint(uint32_t word) {
 // 1 when the search goes on, 0 when it must stop and leave the line to the command loop.
 int answer_line(const std::string& line) {
     if (refused_as_too_long(line)) return 1;
-    const std::string word = first_word(line);
+    const char* p = line.c_str();
+    const std::string word = next_word(p);
     if (word.empty()) return 1;
     if (word == "?") return running != SearchKind::MOVE;  // only the engine's own move hurries
     if (word == ".") {
@@ -128,7 +115,7 @@ bool search_stopped_for_input() {
 
 void analyse() {
     if (same_point(analysed_point, current_point())) return;
-    protocol_think(SearchKind::ANALYZE, ANALYZE_BUDGET_MS, 0, ANALYZE_DEPTH);
+    protocol_think(SearchKind::ANALYZE, ANALYZE_BUDGET_MS, 0, DEEPEST_LIMIT);
     // A search that ended by itself has said all it will say about this position.
     analysed_point = search_stopped_for_input() ? GamePoint{} : current_point();
 }
@@ -137,18 +124,11 @@ void analyse() {
 
 int protocol_think(SearchKind kind, int budget_ms, int reserve_ms, int depth_limit) {
     running = kind;
-    search_line_handler = answer_during_search;
     // The ponder search has the opponent to move; its lines are shown as the engine sees them.
     // An analysis has its status asked for by the front end (".").
-    output_view = {kind == SearchKind::PONDER, kind != SearchKind::ANALYZE, 0,
-                   kind == SearchKind::ANALYZE};
-    // Only the engine's own move plays at the set strength; analysis shows the best it finds.
-    int score = kind == SearchKind::MOVE ? play_search(budget_ms, reserve_ms, depth_limit)
-                                         : think(budget_ms, reserve_ms, depth_limit);
-    search_line_handler = nullptr;
-    if (kind == SearchKind::MOVE) print_search_end(score);
-    output_view = {};
-    return score;
+    const int ponder_view = kind == SearchKind::PONDER, analysis = kind == SearchKind::ANALYZE;
+    return run_search({kind, budget_ms, reserve_ms, depth_limit, answer_during_search, ponder_view,
+                       !analysis, analysis, kind == SearchKind::MOVE});
 }
 
 void send_held_pongs() {
@@ -201,6 +181,6 @@ void search_while_waiting() {
         ponder_due = 0;
         return;
     }
-    last_score = protocol_think(SearchKind::PONDER, PONDER_BUDGET_MS, 0, PONDER_DEPTH);
+    last_score = protocol_think(SearchKind::PONDER, PONDER_BUDGET_MS, 0, DEEPEST_LIMIT);
     if (!search_stopped_for_input()) ponder_due = 0;
 }

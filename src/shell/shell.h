@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,12 @@ std::string log_state_folder();
 // The absolute path of the running program's file; "" when the system does not tell.
 std::string program_path();
 
-// Game state of the command loop.
+// The game layer both protocols share (game.cpp).
+// The hash entry keeps six bits of depth: no search goes deeper than this.
+inline constexpr int DEEPEST_LIMIT = 63;
+inline constexpr int BOOK_PLIES = 64;  // the book is consulted below this game length
+
+// The game and its clocks.
 inline constexpr int NO_SIDE = 2;
 extern int computer_side;
 extern int my_time, opp_time;
@@ -61,11 +67,110 @@ extern int last_score;
 extern int console_mode;
 extern int score_history[16];
 
+// The words and numbers of an input line. Blanks separate words; a NUL ends the line.
+inline constexpr const char* BLANKS = " \t\n\v\f\r";
+using Words = std::vector<std::string>;
+// The next word of p, advancing p past it ("" at the end of the line).
+std::string next_word(const char*& p);
+Words split_words(const std::string& line);
+// The next decimal number of p (leading blanks skipped), held at the nearest end when it does
+// not fit 64 bits; false, p unchanged, when there is none.
+bool next_number(const char*& p, long long& value);
+// The same for a number that fits an int; false for one that does not.
+bool next_int(const char*& p, int& value);
+// The whole rest of p is one int, blanks around it allowed.
+bool whole_int(const char* p, int& value);
+// A whole word that is a decimal number.
+bool read_number(const std::string& word, long long& value);
+int clamp_to_int(long long n, int low, int high);
+// Input echoed in a reply: cut after chars, and only printable characters, which every front
+// end can show.
+std::string shortened(const std::string& text, size_t chars);
+// A line too long for any command of the running protocol is refused whole, whenever it
+// comes, with the protocol's reply; 1 when it was.
+int refused_as_too_long(const std::string& line);
+
+// One input line: its first word and the text after that word.
+struct InputLine {
+    const std::string& line;
+    std::string word;
+    const char* args;
+};
+// The first number after the command word.
+bool first_int(const InputLine& c, int& value);
+// xboard's refusal of a command, which the console's commands give in either protocol.
+void reply_error(const char* what, const std::string& text);
+// A protocol's command table: each word with its arguments and help line, as help lists them.
+struct CommandEntry {
+    const char* word;
+    int (*run)(const InputLine&);  // 0 ends the program
+    const char* arguments;
+    const char* help;
+};
+constexpr bool every_command_has_help(std::span<const CommandEntry> table) {
+    for (const CommandEntry& e : table)
+        if (e.arguments == nullptr || e.help == nullptr) return false;
+    return true;
+}
+// The entry of word (compared in table order), or nullptr.
+const CommandEntry* find_command(std::span<const CommandEntry> table, const std::string& word);
+void print_command_help(std::span<const CommandEntry> table);
+
+// The engine's options, one table for both protocols: xboard's feature line and option command,
+// UCI's reply to uci and setoption.
+enum OptionKind { SPIN_OPTION, CHECK_OPTION, BUTTON_OPTION };
+inline constexpr int XBOARD_OPTION = 1, UCI_OPTION = 2;  // the protocols that offer it
+struct EngineOption {
+    const char* name;
+    int kind;
+    int min, max;
+    int (*default_value)();
+    int (*set)(int value);  // 0 when the value is refused; the old value stays
+    int protocols;
+};
+std::span<const EngineOption> engine_options();
+// The option of that name a protocol offers, or nullptr.
+const EngineOption* find_option(const std::string& name, int protocol);
+// Sets an option to a value inside its range; 0 when refused.
+int set_option(const EngineOption& o, int value);
+// The setters of the options only UCI offers, and its defaults.
+inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
+inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+extern int uci_default_hash_mb;  // the size settings.ini gave the table
+int set_uci_hash_mb(int mb);
+int clear_uci_hash(int);
+int set_uci_ponder(int on);
+int set_uci_own_book(int on);
+int set_uci_move_overhead(int ms);
+int set_uci_threads(int n);
+int set_uci_chess960(int on);
+
+// The console's commands (console.cpp), for either protocol's table.
+int cmd_display(const InputLine& c);
+int cmd_eval(const InputLine& c);
+int cmd_flip(const InputLine& c);
+int cmd_bench(const InputLine& c);  // the pawn ending for timing searches
+int cmd_list(const InputLine& c);
+int cmd_perft(const InputLine& c);
+int cmd_hist(const InputLine& c);
+int cmd_tally(const InputLine& c);
+int cmd_hash(const InputLine& c);
+int cmd_hashsize(const InputLine& c);
+int cmd_ehashsize(const InputLine& c);
+int cmd_memory(const InputLine& c);
+int cmd_runsuite(const InputLine& c);
+int cmd_stress(const InputLine& c);
+int cmd_test(const InputLine& c);
+int cmd_pst(const InputLine& c);
+
+// The game position after every change: the root's check flag and its move list.
+void new_root();
+// The board, its log line and the position's FEN (the console's d, in either protocol).
+void show_position();
+
 void xboard();
 // Carries out one input line (without its line break); returns 0 on quit.
 int run_command(const std::string& line);
-// A line too long for any command is refused whole, whenever it comes; 1 when it was.
-int refused_as_too_long(const std::string& line);
 // The engine's turn when computer_side is to move.
 void engine_turn();
 // The squares of a move text and the move of ply 1's list it names (nullptr when none).
@@ -88,6 +193,12 @@ int set_chess960_game(int on);
 
 // UCI, chosen by the first command of the run.
 void uci();
+int uci_go(const InputLine& c);
+// UCI's reply "info string TEXT", and input echoed in it.
+void uci_info(const std::string& text);
+std::string uci_echoed(const std::string& text);
+// The strict coordinate form of a move that UCI front ends send: e2e4, e7e8q.
+bool is_coordinate_move(const std::string& word);
 // 1 when the first line with a word on it is "uci"; consumes only the blank lines before it.
 int first_command_is_uci();
 
@@ -106,12 +217,26 @@ extern SearchLineHandler search_line_handler;
 // Called by the search's poll when input is waiting; 1 when the search must stop. Takes whole
 // lines the handler answers without stopping; never blocks.
 int input_stops_search();
+// While set, a search leaves waiting input for later and goes on (fixed work such as the bench).
+extern int input_waits;
 // Reads one character when standard input is a terminal (the console pause); else nothing.
 void console_pause();
 
 // Searches for the protocol: each answers the lines that leave the game as it was without
 // stopping (ping, time, post, ...) and stops for the others.
 enum class SearchKind { MOVE, PONDER, ANALYZE };
+// The one way a protocol starts a search: the line handler and the output's view for its time
+// (the fields of the search's OutputView), the search (at the set strength for the engine's own
+// move), and the last line when asked for.
+struct SearchRun {
+    SearchKind kind;
+    int budget_ms, reserve_ms;
+    int depth_limit;
+    SearchLineHandler handler;
+    int negated, pulse, analysis;
+    int end_line;  // close with the line of the move found
+};
+int run_search(const SearchRun& r);
 int protocol_think(SearchKind kind, int budget_ms, int reserve_ms, int depth_limit);
 // Pongs of pings that came while the engine searched its own move; sent after the move.
 void send_held_pongs();
@@ -185,6 +310,9 @@ struct ProtocolReport {
     void (*book_missing)(const char* file_name);
     // Chess960 castling as the king taking its rook, and castling fields in Shredder-FEN.
     int king_takes_rook;
+    // The longest line the protocol reads, and its refusal of a longer one.
+    size_t max_line_chars;
+    void (*line_too_long)(const std::string& line);
 };
 extern ProtocolReport protocol_report;
 extern const ProtocolReport xboard_report, uci_report;

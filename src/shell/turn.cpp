@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int BOOK_PLIES = 64;  // the book is consulted below this game length
 constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int LONE_MINOR_WEIGHT = 3;     // material weight of one knight or bishop
 constexpr int HOPELESS_SCORE = -600;     // resign below this, three searches running

@@ -1,11 +1,9 @@
-// The UCI protocol: a command loop beside the xboard loop, chosen by the first command of the
-// run. It shares the game, the book, the time rule and the search with the xboard loop; only
+// The UCI protocol: its command table and replies, chosen by the first command of the run. The
+// game, the book, the time rule, the options and the search are the shared game layer's; only
 // the words on the wire differ.
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,25 +11,13 @@
 #include "eval/eval.h"
 #include "search/search.h"
 #include "shell/shell.h"
+#include "tools/tools.h"
+
+int uci_default_hash_mb = 1;
 
 namespace {
 
-constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
-constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-constexpr int NO_TIME_LIMIT_MS = INT_MAX / 2;  // added to the clock, so it must not overflow
-constexpr int DEEPEST_LIMIT = 63;              // the hash entry keeps six bits of depth
-constexpr int BOOK_PLIES = 64;
-constexpr int MAX_MATE_MOVES = 1000;
-// A whole game of coordinate moves fits; anything longer is refused whole.
-constexpr size_t MAX_LINE_CHARS = MAX_GAME_PLIES * 6 + 1000;
 constexpr size_t ECHOED_CHARS = 40;
-
-// Options. Front ends and match runners bring their own openings, so the book is off until
-// asked for.
-int own_book = 0;
-int ponder_allowed = 0;
-int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
-int default_hash_mb = 1;
 
 // The game as the last good position command gave it: its base as sent ("startpos" or
 // "fen ...") and its moves. A later command with the same base plays on from the common part,
@@ -41,86 +27,15 @@ std::string game_base = "startpos";
 // then keeps as it finds it; here the side read is written out, so that setting the base up
 // again gives the same game whatever came in between.
 std::string game_base_fen = START_POSITION_FEN;
-std::vector<std::string> game_moves;
+Words game_moves;
 int setup_needed = 0;  // the table was cleared or replaced: set the base up again, book and all
-
-// The go that is running or waiting for its stop.
-struct GoState {
-    int pondering;      // go ponder, until ponderhit
-    int infinite;       // go infinite, until stop
-    int has_hit_clock;  // the go ponder line named a clock or a move time
-    Budget hit_budget;  // the budget a ponderhit starts
-};
-GoState go_state;
-
-using Words = std::vector<std::string>;
-
-// A NUL ends the line as it does for the xboard loop.
-Words split_words(const std::string& line) {
-    Words words;
-    std::string word;
-    for (char c : line) {
-        if (c == '\0') break;
-        if (std::isspace((unsigned char)c)) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower((unsigned char)c));
-    return s;
-}
-
-// Input echoed in a reply: cut short, and only printable characters, which every front end
-// can show.
-std::string shortened(const std::string& text) {
-    std::string s = text.size() > ECHOED_CHARS ? text.substr(0, ECHOED_CHARS) + "..." : text;
-    for (char& c : s)
-        if ((unsigned char)c < 32 || (unsigned char)c > 126) c = '?';
-    return s;
-}
-
-void info_string(const std::string& text) {
-    std::printf("info string %s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-// A whole decimal number, one past 64 bits held at the nearest end; false for any other word.
-bool read_number(const std::string& word, long long& value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    long long n = std::strtoll(word.c_str(), &end, 10);
-    if (*end != '\0') return false;
-    value = n;
-    return true;
-}
-
-int clamp_to_int(long long n, int low, int high) {
-    return int(std::clamp<long long>(n, low, high));
-}
-
-// Strict coordinate form: e2e4, e7e8q. The xboard reader is looser (upper case, any fifth
-// character), which a UCI front end never needs.
-bool is_coordinate_move(const std::string& w) {
-    if (w.size() != 4 && w.size() != 5) return false;
-    for (int i = 0; i < 4; i += 2)
-        if (w[i] < 'a' || w[i] > 'h' || w[i + 1] < '1' || w[i + 1] > '8') return false;
-    return w.size() == 4 || std::string("qrbn").find(w[4]) != std::string::npos;
-}
 
 void take_back_to(size_t moves_kept) {
     while (game_moves.size() > moves_kept) {
         unmove();
         game_moves.pop_back();
     }
-    ply = 1;
-    refresh_root();
+    new_root();
 }
 
 // Plays moves on the game; on the first that is refused the game is left as it was.
@@ -130,8 +45,8 @@ bool play_moves(const Words& moves, size_t first) {
         const std::string& m = moves[i];
         int result = is_coordinate_move(m) ? play_move_text(m.c_str()) : MOVE_NOT_FOUND;
         if (result != MOVE_PLAYED) {
-            info_string(result == MOVE_GAME_TOO_LONG ? "game too long at move " + shortened(m)
-                                                     : "illegal move " + shortened(m));
+            uci_info(result == MOVE_GAME_TOO_LONG ? "game too long at move " + uci_echoed(m)
+                                                  : "illegal move " + uci_echoed(m));
             take_back_to(kept);
             return false;
         }
@@ -180,7 +95,8 @@ std::string base_of_fen(const Words& fen) {
     return base;
 }
 
-void cmd_position(const Words& w) {
+int cmd_position(const InputLine& c) {
+    const Words w = split_words(c.line);
     size_t at = 1;
     std::string base;
     if (at < w.size() && w[at] == "startpos") {
@@ -191,17 +107,17 @@ void cmd_position(const Words& w) {
         for (++at; at < w.size() && w[at] != "moves"; ++at) fen.push_back(w[at]);
         base = base_of_fen(fen);
     } else {
-        info_string("position needs startpos or fen");
-        return;
+        uci_info("position needs startpos or fen");
+        return 1;
     }
     if (at < w.size() && w[at] != "moves") {
-        info_string("position: expected moves, not " + shortened(w[at]));
-        return;
+        uci_info("position: expected moves, not " + uci_echoed(w[at]));
+        return 1;
     }
     const Words moves(w.begin() + std::min(at + 1, w.size()), w.end());
     if (moves.size() >= size_t(MAX_GAME_PLIES)) {
-        info_string("game too long: " + std::to_string(moves.size()) + " moves");
-        return;
+        uci_info("game too long: " + std::to_string(moves.size()) + " moves");
+        return 1;
     }
     if (base == game_base && !setup_needed) {
         size_t common = 0;
@@ -211,17 +127,18 @@ void cmd_position(const Words& w) {
         const Words old_moves = game_moves;
         take_back_to(common);
         if (!play_moves(moves, common)) play_moves(old_moves, common);
-        return;
+        return 1;
     }
     const std::string old_base = game_base;
     const std::string old_fen = game_base_fen;
     const Words old_moves = game_moves;
     if (const char* error = set_base(base)) {
         // Nothing has changed yet: the reader refuses before it touches the position.
-        info_string(std::string("illegal position (") + error + "): " + shortened(base));
-        return;
+        uci_info(std::string("illegal position (") + error + "): " + uci_echoed(base));
+        return 1;
     }
     if (!play_moves(moves, 0)) restore_game(old_base, old_fen, old_moves);
+    return 1;
 }
 
 // The start position, just set up, is the game: nothing of an earlier game is left to restore.
@@ -232,55 +149,51 @@ void start_game_over() {
     setup_needed = 0;
 }
 
-void cmd_ucinewgame() {
+int cmd_ucinewgame(const InputLine&) {
     new_game();
     start_game_over();
+    return 1;
 }
 
-void print_identity() {
+// The options of the table in the uci reply's form.
+int cmd_uci(const InputLine&) {
     std::printf("id name Tavik %s\n", ENGINE_VERSION);
     std::printf("id author the Tavik developers\n");
-    std::printf("option name Hash type spin default %d min %d max %d\n", default_hash_mb,
-                MIN_TABLE_MB, MAX_TABLE_MB);
-    std::printf("option name Clear Hash type button\n");
-    std::printf("option name Ponder type check default false\n");
-    std::printf("option name OwnBook type check default %s\n", own_book ? "true" : "false");
-    std::printf("option name Move Overhead type spin default %d min 0 max %d\n",
-                DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
-    std::printf("option name Threads type spin default 1 min 1 max 1\n");
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTIPV);
-    std::printf("option name UCI_LimitStrength type check default false\n");
-    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", MAX_STRENGTH_ELO,
-                MIN_STRENGTH_ELO, MAX_STRENGTH_ELO);
-    std::printf("option name UCI_Chess960 type check default false\n");
+    for (const EngineOption& o : engine_options()) {
+        if (!(o.protocols & UCI_OPTION)) continue;
+        std::printf("option name %s type ", o.name);
+        if (o.kind == SPIN_OPTION)
+            std::printf("spin default %d min %d max %d\n", o.default_value(), o.min, o.max);
+        else if (o.kind == CHECK_OPTION)
+            std::printf("check default %s\n", o.default_value() ? "true" : "false");
+        else
+            std::printf("button\n");
+    }
     std::printf("uciok\n");
     std::fflush(stdout);
+    return 1;
 }
 
-bool read_check(const std::string& value, int& out) {
-    std::string v = lower(value);
-    if (v != "true" && v != "false") return false;
-    out = v == "true";
-    return true;
-}
-
-bool read_spin(const std::string& value, int low, int high, int& out) {
+// A value in the option's form: true or false for a check, a number for a spin; none for a
+// button.
+bool read_value(const EngineOption& o, const std::string& value, int& out) {
+    if (o.kind == BUTTON_OPTION) return true;
+    if (o.kind == CHECK_OPTION) {
+        std::string v = value;
+        for (char& ch : v) ch = char(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        if (v != "true" && v != "false") return false;
+        out = v == "true";
+        return true;
+    }
     long long n;
-    if (!read_number(value, n) || n < low || n > high) return false;
+    if (!read_number(value, n) || n < INT_MIN || n > INT_MAX) return false;
     out = int(n);
     return true;
 }
 
-void set_hash_mb(int mb) {
-    if (!resize_hash_table(mb)) {
-        info_string("cannot allocate " + std::to_string(mb) + " MB for the hash table");
-        return;
-    }
-    setup_needed = 1;
-}
-
 // setoption name NAME [value VALUE]; both may hold blanks.
-void cmd_setoption(const Words& w) {
+int cmd_setoption(const InputLine& c) {
+    const Words w = split_words(c.line);
     std::string name, value;
     bool in_value = false;
     for (size_t i = 2; i < w.size(); ++i) {
@@ -293,286 +206,139 @@ void cmd_setoption(const Words& w) {
         part += w[i];
     }
     if (w.size() < 2 || w[1] != "name" || name.empty()) {
-        info_string("setoption needs a name");
-        return;
+        uci_info("setoption needs a name");
+        return 1;
     }
-    const std::string key = lower(name);
+    const EngineOption* option = find_option(name, UCI_OPTION);
+    if (option == nullptr) {
+        uci_info("unknown option " + uci_echoed(name));
+        return 1;
+    }
     int n = 0;
-    bool good = true;
-    if (key == "hash") {
-        good = read_spin(value, MIN_TABLE_MB, MAX_TABLE_MB, n);
-        if (good) set_hash_mb(n);
-    } else if (key == "clear hash") {
-        clearhash();
-        setup_needed = 1;
-    } else if (key == "ponder") {
-        good = read_check(value, ponder_allowed);
-    } else if (key == "ownbook") {
-        good = read_check(value, own_book);
-        if (good && own_book && !book_found && !chess960) info_string("Cannot open obook.txt");
-    } else if (key == "move overhead") {
-        good = read_spin(value, 0, MAX_MOVE_OVERHEAD_MS, move_overhead_ms);
-    } else if (key == "threads") {
-        good = read_spin(value, 1, 1, n);
-    } else if (key == "multipv") {
-        good = read_spin(value, 1, MAX_MULTIPV, n) && set_multipv_lines(n);
-    } else if (key == "uci_limitstrength") {
-        good = read_check(value, n) && set_limit_strength(n);
-    } else if (key == "uci_chess960") {
-        good = read_check(value, n);
-        // The new rules set up the start position.
-        if (good && set_chess960_game(n)) start_game_over();
-    } else if (key == "uci_elo") {
-        good = read_spin(value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, n) && set_strength_elo(n);
-    } else {
-        info_string("unknown option " + shortened(name));
-        return;
-    }
-    if (!good) info_string("bad value for " + shortened(name) + ": " + shortened(value));
+    if (!read_value(*option, value, n) || !set_option(*option, n))
+        uci_info("bad value for " + uci_echoed(name) + ": " + uci_echoed(value));
+    return 1;
 }
 
-// The limits of one go line.
-struct GoArgs {
-    long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0;
-    long long movetime = -1, depth = -1, nodes = -1, mate = -1;
-    int infinite = 0, ponder = 0;
-    Words searchmoves;
-};
-
-GoArgs read_go(const Words& w) {
-    GoArgs g;
-    struct Field {
-        const char* word;
-        long long* value;
-    };
-    const Field fields[] = {
-        {"wtime", &g.wtime}, {"btime", &g.btime},         {"winc", &g.winc},
-        {"binc", &g.binc},   {"movestogo", &g.movestogo}, {"movetime", &g.movetime},
-        {"depth", &g.depth}, {"nodes", &g.nodes},         {"mate", &g.mate}};
-    for (size_t i = 1; i < w.size(); ++i) {
-        if (w[i] == "infinite") {
-            g.infinite = 1;
-            continue;
-        }
-        if (w[i] == "ponder") {
-            g.ponder = 1;
-            continue;
-        }
-        if (w[i] == "searchmoves") {
-            while (i + 1 < w.size() && is_coordinate_move(w[i + 1]))
-                g.searchmoves.push_back(w[++i]);
-            continue;
-        }
-        const Field* f = std::find_if(std::begin(fields), std::end(fields),
-                                      [&](const Field& x) { return w[i] == x.word; });
-        if (f == std::end(fields)) {
-            info_string("go: unknown word " + shortened(w[i]));
-            continue;
-        }
-        long long n;
-        if (i + 1 < w.size() && read_number(w[i + 1], n)) {
-            *f->value = n;
-            ++i;
-        } else {
-            info_string(std::string("go: ") + f->word + " needs a number");
-        }
-    }
-    return g;
+int cmd_isready(const InputLine&) {
+    std::printf("readyok\n");
+    std::fflush(stdout);
+    return 1;
 }
 
-// The root moves searchmoves names; the unknown ones are reported and left out.
-void limit_root_moves(const Words& texts) {
-    for (const std::string& t : texts) {
-        const Move* m = find_input_move(t.c_str());
-        bool legal = m != nullptr;
-        if (legal) {
-            domove(m);
-            legal = !inCheck(side ^ 1);
-            unmove();
-        }
-        if (!legal) {
-            info_string("searchmoves: illegal move " + shortened(t));
-            continue;
-        }
-        const uint32_t word = move_word(*m);
-        uint32_t* listed = search_limits.root_moves;
-        uint32_t* end = listed + search_limits.root_move_count;
-        // A move named twice is listed once, so the list never outgrows the legal moves.
-        if (std::find(listed, end, word) != end) continue;
-        search_limits.root_moves[search_limits.root_move_count++] = word;
-    }
-}
-
-// The budget of the clock or move time a go line names; has is 0 when it names neither.
-Budget timed_budget(const GoArgs& g, int& has) {
-    has = 1;
-    if (g.movetime >= 0) return fixed_time_budget(clamp_to_int(g.movetime, 0, NO_TIME_LIMIT_MS));
-    const long long mine = side == WHITE ? g.wtime : g.btime;
-    const long long theirs = side == WHITE ? g.btime : g.wtime;
-    const long long inc = side == WHITE ? g.winc : g.binc;
-    if (mine < 0) {
-        has = 0;
-        return {NO_TIME_LIMIT_MS, 0};
-    }
-    const int my_ms = clamp_to_int(mine - move_overhead_ms, 0, NO_TIME_LIMIT_MS);
-    const int opp_ms = theirs < 0 ? my_ms : clamp_to_int(theirs, 0, NO_TIME_LIMIT_MS);
-    return clock_budget(my_ms, opp_ms, clamp_to_int(g.movestogo, 0, MAX_GAME_PLIES),
-                        clamp_to_int(inc, 0, NO_TIME_LIMIT_MS), score_history[0]);
-}
-
-// A line too long for any command is refused whole, whenever it comes.
-bool line_is_refused(const std::string& line) {
-    if (line.size() <= MAX_LINE_CHARS) return false;
-    info_string("line too long: " + shortened(line));
-    return true;
-}
-
-// Lines that come while a search runs: isready and ponderhit are answered and the search goes
-// on; every other line stops it and waits for the command loop.
-int search_line(const std::string& line) {
-    if (line_is_refused(line)) return 1;
-    const Words w = split_words(line);
-    if (w.empty() || w[0] == "debug") return 1;
-    if (w[0] == "isready") {
-        std::printf("readyok\n");
-        std::fflush(stdout);
-        return 1;
-    }
-    if (w[0] == "ponderhit") {
-        if (go_state.pondering && go_state.has_hit_clock)
-            retime_search(go_state.hit_budget.budget_ms, go_state.hit_budget.reserve_ms);
-        go_state.pondering = 0;
-        return 1;
-    }
+int cmd_quit(const InputLine&) {
     return 0;
 }
 
-// After a search that ended by itself during go infinite or go ponder: bestmove waits for the
-// line that ends the go (stop, ponderhit, or any other command, which stays to be run).
-void wait_for_stop() {
-    std::string line;
-    while ((go_state.pondering || go_state.infinite) && peek_line(line) && search_line(line))
-        read_line(line);
-    go_state.pondering = go_state.infinite = 0;
+// Nothing runs: a stop or ponderhit after its search has ended is no fault.
+int cmd_ignore(const InputLine&) {
+    return 1;
 }
 
-// A legal reply after the best move for the front end to ponder on: the line's second move,
-// else the move the table holds for that position.
-uint32_t ponder_move(uint32_t best) {
-    Move m = word_move(best);
-    domove(&m);
-    uint32_t reply = 0;
-    const HashEntry* e = find_entry();
-    for (uint32_t candidate : {pv_length[1] > 2 ? pv[1][2] : 0u, e ? e->move : 0u}) {
-        if (candidate == 0) continue;
-        Move r = word_move(candidate);
-        if (!move_is_legal(&r)) continue;
-        domove(&r);
-        bool safe = !inCheck(side ^ 1);
-        unmove();
-        if (safe) {
-            reply = candidate;
-            break;
+// The search bench on its own tables; the game is set up again afterwards.
+int cmd_search_bench(const InputLine& c) {
+    const char* p = c.args;
+    int depth = BENCH_DEPTH;
+    if (*next_word(p).c_str() != 0) {
+        p = c.args;
+        if (!next_int(p, depth) || !bench_depth_is_valid(depth)) {
+            uci_info("bench needs a depth from 1 to " + std::to_string(MAX_BENCH_DEPTH));
+            return 1;
         }
     }
-    unmove();
-    return reply;
+    run_bench_keeping_tables(depth);
+    setup_needed = 1;
+    return 1;
 }
 
-void print_bestmove(uint32_t best, uint32_t reply) {
-    if (best == 0) {
-        std::printf("bestmove 0000\n");
-    } else {
-        std::printf("bestmove ");
-        printmvw(word_move(best));
-        if (reply) {
-            std::printf(" ponder ");
-            printmvw(word_move(reply));
-        }
-        std::printf("\n");
-    }
-    std::fflush(stdout);
-}
+int cmd_help(const InputLine&);
 
-uint32_t uci_book_move(const GoArgs& g) {
-    if (!own_book || g.infinite || !g.searchmoves.empty() || plies_played() >= BOOK_PLIES) return 0;
-    return book_choice();
-}
+// Compared in this order; the first exact match runs. The help list shows them in this order.
+constexpr CommandEntry commands[] = {
+    {"uci", cmd_uci, "", "the engine's name and options, then uciok"},
+    {"isready", cmd_isready, "", "readyok, at once, also during a search"},
+    {"ucinewgame", cmd_ucinewgame, "", "a new game from the start position"},
+    {"position", cmd_position, "startpos|fen FEN [moves MOVE...]",
+     "the game: a start and the moves played from it"},
+    {"go", uci_go, "[LIMITS] | perft N",
+     "searches the game's position (wtime btime winc binc movestogo movetime depth nodes mate "
+     "searchmoves ponder infinite); perft N counts the leaves below each root move"},
+    {"stop", cmd_ignore, "", "ends the search: bestmove"},
+    {"ponderhit", cmd_ignore, "", "the move pondered on was played: the search goes on timed"},
+    {"setoption", cmd_setoption, "name NAME [value VALUE]", "sets an option of the uci reply"},
+    {"debug", cmd_ignore, "on|off", "accepted; no effect"},
+    {"register", cmd_ignore, "", "accepted; no effect"},
+    {"quit", cmd_quit, "", "ends the program"},
+    {"d", cmd_display, "", "the board, its log line and a FEN to paste back"},
+    {"eval", cmd_eval, "", "the evaluation of the position, term by term"},
+    {"bench", cmd_search_bench, "[DEPTH]", "the search bench: its table, then N nodes M nps"},
+    {"help", cmd_help, "", "this list"},
+};
+static_assert(every_command_has_help(commands), "a command needs its arguments and help line");
 
-void cmd_go(const Words& w) {
-    const GoArgs g = read_go(w);
-    int has_clock = 0;
-    const Budget timed = timed_budget(g, has_clock);
-    go_state = {g.ponder, g.infinite, has_clock, timed};
-    if (uint32_t book = uci_book_move(g)) {
-        char text[8];
-        Move m = word_move(book);
-        square_text(m.from, text);
-        square_text(m.to, text + 2);
-        text[4] = 0;
-        info_string(std::string("book move ") + text);
-        // Front ends take a move's score from its last info line.
-        print_search_end(book_move_search(book));
-        wait_for_stop();
-        print_bestmove(book, 0);
-        return;
-    }
-    clear_search_limits();
-    if (g.nodes >= 0) search_limits.nodes = std::max(g.nodes, 1LL);
-    if (g.mate >= 0) search_limits.mate_moves = clamp_to_int(g.mate, 1, MAX_MATE_MOVES);
-    limit_root_moves(g.searchmoves);
-    // An empty searchmoves list searches every move rather than none.
-    const Budget b = g.ponder || g.infinite || !has_clock ? Budget{NO_TIME_LIMIT_MS, 0} : timed;
-    const int depth = g.depth >= 0 ? clamp_to_int(g.depth, 1, DEEPEST_LIMIT) : DEEPEST_LIMIT;
-    search_line_handler = search_line;
-    output_view = {0, 1, 0, g.infinite};
-    // go infinite is analysis, which shows the best the engine finds at any level.
-    const int score = g.infinite ? think(b.budget_ms, b.reserve_ms, depth)
-                                 : play_search(b.budget_ms, b.reserve_ms, depth);
-    search_line_handler = nullptr;
-    clear_search_limits();
-    const uint32_t best = pv[1][1];
-    if (best != 0) {
-        last_score = score;
-        record_score(score);
-        // The last line carries the move's score and line, and the search's totals.
-        print_search_end(score);
-    }
-    output_view = {};
-    const uint32_t reply = best ? ponder_move(best) : 0;
-    wait_for_stop();
-    print_bestmove(best, reply);
+// For a person at a terminal, who types these after uci.
+int cmd_help(const InputLine&) {
+    print_command_help(commands);
+    return 1;
 }
 
 // Carries out one line; 0 on quit.
 int run_uci_command(const std::string& line) {
-    if (line_is_refused(line)) return 1;
-    const Words w = split_words(line);
-    if (w.empty()) return 1;
-    const std::string& word = w[0];
-    if (word == "quit") return 0;
-    if (word == "uci") {
-        print_identity();
-    } else if (word == "isready") {
-        std::printf("readyok\n");
-        std::fflush(stdout);
-    } else if (word == "ucinewgame") {
-        cmd_ucinewgame();
-    } else if (word == "position") {
-        cmd_position(w);
-    } else if (word == "go") {
-        cmd_go(w);
-    } else if (word == "setoption") {
-        cmd_setoption(w);
-    } else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
-        // Nothing runs: a stop or ponderhit after its search has ended is no fault.
-    } else {
-        info_string("unknown command " + shortened(word));
-    }
+    if (refused_as_too_long(line)) return 1;
+    const char* p = line.c_str();
+    const InputLine c{line, next_word(p), p};
+    if (c.word.empty()) return 1;
+    if (const CommandEntry* e = find_command(commands, c.word)) return e->run(c);
+    uci_info("unknown command " + uci_echoed(c.word));
     return 1;
 }
 
 }  // namespace
+
+int set_uci_hash_mb(int mb) {
+    if (!resize_hash_table(mb)) {
+        // The value itself was good: the refusal is this one line.
+        uci_info("cannot allocate " + std::to_string(mb) + " MB for the hash table");
+        return 1;
+    }
+    setup_needed = 1;
+    return 1;
+}
+
+int clear_uci_hash(int) {
+    clearhash();
+    setup_needed = 1;
+    return 1;
+}
+
+// One search thread: the option exists because testing frameworks set it.
+int set_uci_threads(int) {
+    return 1;
+}
+
+// The new rules set up the start position.
+int set_uci_chess960(int on) {
+    if (set_chess960_game(on)) start_game_over();
+    return 1;
+}
+
+std::string uci_echoed(const std::string& text) {
+    return shortened(text, ECHOED_CHARS);
+}
+
+void uci_info(const std::string& text) {
+    std::printf("info string %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+// Strict coordinate form: e2e4, e7e8q. The xboard reader is looser (upper case, any fifth
+// character), which a UCI front end never needs.
+bool is_coordinate_move(const std::string& w) {
+    if (w.size() != 4 && w.size() != 5) return false;
+    for (int i = 0; i < 4; i += 2)
+        if (w[i] < 'a' || w[i] > 'h' || w[i + 1] < '1' || w[i + 1] > '8') return false;
+    return w.size() == 4 || std::string("qrbn").find(w[4]) != std::string::npos;
+}
 
 int first_command_is_uci() {
     std::string line;
@@ -587,7 +353,7 @@ int first_command_is_uci() {
 void uci() {
     protocol_report = uci_report;
     console_mode = 0;
-    default_hash_mb = int(hash_entries * int64_t(sizeof(HashEntry)) >> 20);
+    uci_default_hash_mb = int(hash_entries * int64_t(sizeof(HashEntry)) >> 20);
     setup(START_POSITION_FEN);
     readbook();
     start_game_over();

@@ -2,11 +2,16 @@
 // score, nodes, time and pv, the current move and the status line of a long iteration.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "search/search.h"
 #include "shell/shell.h"
 
 namespace {
+
+// A whole game of coordinate moves fits; anything longer is refused whole.
+constexpr size_t MAX_LINE_CHARS = MAX_GAME_PLIES * 6 + 1000;
+constexpr size_t ECHOED_CHARS = 40;
 
 // The UCI score: centipawns, or moves to mate, negative when the side to move is mated.
 void print_score(int score) {
@@ -66,8 +71,8 @@ void current_move(const Move& m, int number) {
 void status(int64_t elapsed_ms) {
     std::printf("info depth %d seldepth %d nodes %lld nps %lld time %lld hashfull %d\n",
                 iteration_depth, seldepth(iteration_depth), (long long)nodes,
-                (long long)(nodes * 1000 / std::max<int64_t>(elapsed_ms, 1)),
-                (long long)elapsed_ms, hashfull_per_mille());
+                (long long)(nodes * 1000 / std::max<int64_t>(elapsed_ms, 1)), (long long)elapsed_ms,
+                hashfull_per_mille());
 }
 
 // A UCI front end is sent the chosen book move alone.
@@ -80,9 +85,25 @@ void book_fault(const char* text) {
 // Named only when the front end asks for the book.
 void book_missing(const char*) {}
 
+void line_too_long(const std::string& line) {
+    std::printf("info string line too long: %s\n", shortened(line, ECHOED_CHARS).c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 extern const ProtocolReport uci_report = {
-    search_start, line, line, root_fail, current_move, status, 1,
-    book_candidates, book_fault, book_missing, 1,
+    .search_start = search_start,
+    .line = line,
+    .line_again = line,
+    .root_fail = root_fail,
+    .current_move = current_move,
+    .status = status,
+    .last_line_carries_totals = 1,
+    .book_candidates = book_candidates,
+    .book_fault = book_fault,
+    .book_missing = book_missing,
+    .king_takes_rook = 1,
+    .max_line_chars = MAX_LINE_CHARS,
+    .line_too_long = line_too_long,
 };

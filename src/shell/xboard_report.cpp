@@ -2,7 +2,7 @@
 // "depth score time nodes line", the move= line of a search's start, fail marks, the book's
 // candidate list. The default report, which the console uses as well.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "search/search.h"
 #include "shell/shell.h"
@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int PV_MOVES_PER_LINE = 8;  // console only
+// No command comes near this; a longer line is refused whole rather than cut into pieces.
+constexpr size_t MAX_LINE_CHARS = 1000;
+constexpr size_t ECHOED_CHARS = 20;
 constexpr const char* CONSOLE_LINE_BREAK = "\n                         ";
 
 // The protocol's marks of a bound: ! at least, ? at most this score.
@@ -24,7 +27,8 @@ void print_moves(const ThinkingLine& l, bool console_breaks) {
         std::printf("%s", l.long_form[i]);
         if (!l.check_marks) continue;
         std::printf("%s", l.gives_check[i] ? "+ " : " ");
-        if (console_breaks && (i + 1) % PV_MOVES_PER_LINE == 0) std::printf("%s", CONSOLE_LINE_BREAK);
+        if (console_breaks && (i + 1) % PV_MOVES_PER_LINE == 0)
+            std::printf("%s", CONSOLE_LINE_BREAK);
     }
     // A bound is marked as the last character of the line.
     if (l.bound) std::printf("%s", bound_mark(l.bound));
@@ -78,11 +82,27 @@ void book_missing(const char* name) {
     std::printf("Cannot open %s \n", name);
 }
 
+void line_too_long(const std::string& line) {
+    std::printf("Error (line too long): %s\n", shortened(line, ECHOED_CHARS).c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 extern const ProtocolReport xboard_report = {
-    search_start, line, line_again, root_fail, nullptr, nullptr, 0,
-    book_candidates, book_fault, book_missing, 0,
+    .search_start = search_start,
+    .line = line,
+    .line_again = line_again,
+    .root_fail = root_fail,
+    .current_move = nullptr,
+    .status = nullptr,
+    .last_line_carries_totals = 0,
+    .book_candidates = book_candidates,
+    .book_fault = book_fault,
+    .book_missing = book_missing,
+    .king_takes_rook = 0,
+    .max_line_chars = MAX_LINE_CHARS,
+    .line_too_long = line_too_long,
 };
 
 ProtocolReport protocol_report = xboard_report;

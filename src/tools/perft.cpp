@@ -30,3 +30,19 @@ int64_t perft(int depth) {
     if (depth <= 0) return 1;
     return perft_moves(depth);
 }
+
+std::vector<PerftCount> perft_by_move(int depth) {
+    undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(inCheck(side));
+    gen();
+    std::vector<PerftCount> counts;
+    const Move* end = list_start[ply + 1];
+    for (const Move* m = list_start[ply]; m != end; ++m) {
+        const Move move = *m;
+        const int mover = side;
+        domove(&move);
+        if (!attacked(mover, king_square[mover]))
+            counts.push_back({move_word(move), perft(depth - 1)});
+        unmove();
+    }
+    return counts;
+}

@@ -25,7 +25,6 @@ namespace {
 constexpr int NO_TIME_LIMIT = INT_MAX / 2;  // added to the clock, so it must not overflow
 constexpr int BENCH_HASH_MB = 64;           // fixed sizes: the node total depends on them
 constexpr int BENCH_ECACHE_MB = 16;
-constexpr int MAX_BENCH_DEPTH = 20;
 
 struct BenchPosition {
     std::string name;
@@ -150,6 +149,21 @@ int bench_depth_is_valid(int depth) {
     return depth >= 1 && depth <= MAX_BENCH_DEPTH;
 }
 
+namespace {
+
+// The bench's table, then its last line, which testing frameworks read.
+void bench_and_total(int depth) {
+    const BenchTotal t = search_bench(depth);
+    std::printf("%lld nodes %lld nps\n", (long long)t.nodes, (long long)per_second(t.nodes, t.ms));
+    std::fflush(stdout);
+}
+
+int table_mb(int64_t entries, size_t entry_bytes) {
+    return int(entries * int64_t(entry_bytes) >> 20);
+}
+
+}  // namespace
+
 int bench_command(int argc, char** argv) {
     const int depth = argc > 2 ? std::atoi(argv[2]) : BENCH_DEPTH;
     if (!bench_depth_is_valid(depth)) {
@@ -157,9 +171,20 @@ int bench_command(int argc, char** argv) {
         return 1;
     }
     bench_tables();
-    const BenchTotal t = search_bench(depth);
-    std::printf("%lld nodes %lld nps\n", (long long)t.nodes, (long long)per_second(t.nodes, t.ms));
-    std::fflush(stdout);
+    bench_and_total(depth);
     shutdown_engine();
     return 0;
+}
+
+void run_bench_keeping_tables(int depth) {
+    const int hash_mb = table_mb(hash_entries, sizeof(HashEntry));
+    const int ecache_mb = table_mb(ecache_entries, sizeof(EvalCacheEntry));
+    const int console = console_mode;
+    input_waits = 1;
+    bench_tables();
+    bench_and_total(depth);
+    input_waits = 0;
+    console_mode = console;
+    resize_hash_table(hash_mb);
+    resize_eval_cache(ecache_mb);
 }

@@ -2,11 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "board/board.h"
 
 // 64-bit: the start position passes 2^31 leaves at depth 7.
 int64_t perft(int depth);
+// The leaves depth plies deep below each legal root move, in the order of the move list.
+struct PerftCount {
+    uint32_t move;
+    int64_t leaves;
+};
+std::vector<PerftCount> perft_by_move(int depth);
 void flip_board();
 void test();
 void runsuite(const char* name, int time_ms, int depth);
@@ -22,6 +29,7 @@ int64_t per_second(int64_t count, int64_t ms);
 
 // The fixed-depth search bench. Its node total at BENCH_DEPTH is the search's fingerprint.
 inline constexpr int BENCH_DEPTH = 7;
+inline constexpr int MAX_BENCH_DEPTH = 20;
 struct BenchTotal {
     int positions;
     int64_t nodes;
@@ -36,3 +44,6 @@ BenchTotal search_bench_positions(int depth, const char* text);
 int bench_depth_is_valid(int depth);
 // `tavik bench [depth]`: the bench's table, then "N nodes M nps"; the exit status.
 int bench_command(int argc, char** argv);
+// The same within a session (UCI's bench): the bench's own table sizes while it runs, then the
+// session's again, cleared; input that comes meanwhile waits for the session.
+void run_bench_keeping_tables(int depth);

@@ -558,8 +558,8 @@ TEST(Uci, NothingButUciReachesTheFrontEnd) {
         std::string("position fen ") + CHECKMATED, "go wtime 500 btime 500",
         "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "go depth 4",
         "position fen 7k/8/8/8/8/8/qq6/7K w - -", "go wtime 300 btime 300",
-        "go wtime 300 btime 300", "go wtime 300 btime 300", "d", "eval", "xboard", "new",
-        "protover 2", "e2e4", "quit"};
+        "go wtime 300 btime 300", "go wtime 300 btime 300", "xboard", "new", "protover 2", "e2e4",
+        "quit"};
     for (const std::string& line : lines) uci.send(line);
     uci.process().read_rest(60000);
     EXPECT_EQ(uci.process().wait_exit(UCI_REPLY_MS), 0);
@@ -574,6 +574,58 @@ TEST(Uci, NothingButUciReachesTheFrontEnd) {
     // The logs are written as in the xboard loop.
     EXPECT_NE(dir.read_file("debug.log").find("------New Game-----"), std::string::npos);
     EXPECT_NE(dir.read_file("blunders.epd").find("F  P  D  fen"), std::string::npos);
+}
+
+// The console's commands for a person at a terminal after uci: the board and a FEN to paste
+// back, the evaluation, perft by root move, the search bench and the help list.
+TEST(Uci, ConsoleCommandsAnswerAPersonAtATerminal) {
+    Session s;
+    s.uci.send("position startpos moves e2e4");
+    s.uci.send("d");
+    const std::string board = joined(s.uci.sync());
+    EXPECT_NE(board.find("FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"),
+              std::string::npos)
+        << board;
+    EXPECT_NE(board.find("1   R  N  B  Q  K  B  N  R"), std::string::npos) << board;
+
+    s.uci.send("eval");
+    EXPECT_GT(s.uci.sync().size(), 5u) << s.uci.transcript();
+
+    s.uci.send("position startpos");
+    s.uci.send("go perft 5");
+    const std::vector<std::string> perft = s.uci.read_until("Nodes searched:");
+    ASSERT_FALSE(perft.empty()) << s.uci.transcript();
+    EXPECT_EQ(perft.back(), "Nodes searched: 4865609");
+    EXPECT_EQ(lines_starting(perft, "e2e4: ").size(), 1u);
+    EXPECT_EQ(lines_starting(perft, "e2e4: ")[0], "e2e4: 405385");
+    EXPECT_EQ(perft.size(), 22u) << joined(perft);  // 20 moves, an empty line, the total
+    s.uci.send("go perft 0");
+    EXPECT_EQ(lines_starting(s.uci.sync(), "info string go perft needs a depth").size(), 1u);
+
+    // The bench on its own tables counts what it counts on the command line; the game is set up
+    // again after it.
+    s.uci.send("bench 3");
+    const std::vector<std::string> bench = s.uci.sync(300000);
+    ASSERT_GE(bench.size(), 2u) << s.uci.transcript();
+    EXPECT_EQ(lines_starting(bench, "search ").size(), 42u) << joined(bench);
+    long long nodes = 0, nps = 0, cli_nodes = -1;
+    EXPECT_EQ(std::sscanf(bench[bench.size() - 2].c_str(), "%lld nodes %lld nps", &nodes, &nps), 2)
+        << joined(bench);
+    RunDir cli_dir;
+    EngineProcess cli(cli_dir.path(), {"bench", "3"});
+    const std::string cli_out = cli.read_rest(300000);
+    std::sscanf(cli_out.substr(cli_out.rfind('\n', cli_out.size() - 2) + 1).c_str(), "%lld nodes",
+                &cli_nodes);
+    EXPECT_EQ(nodes, cli_nodes) << cli_out;
+    s.uci.send("position startpos moves e2e4");
+    const std::vector<std::string> search = s.uci.search("go depth 3");
+    ASSERT_FALSE(search.empty()) << s.uci.transcript();
+    EXPECT_NE(word_after(search.back(), "bestmove"), "0000");
+
+    s.uci.send("help");
+    const std::string help = "\n" + joined(s.uci.sync());
+    for (const char* word : {"uci", "isready", "position", "go", "setoption", "d", "eval", "bench"})
+        EXPECT_NE(help.find(std::string("\n") + word + " "), std::string::npos) << word << help;
 }
 
 TEST(Uci, QuitEndsASearchAtOnce) {
