@@ -33,10 +33,18 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 16);
 
-inline constexpr int entry_depth(const HashEntry& e) { return int(e.info & 63); }
-inline constexpr int entry_bound(const HashEntry& e) { return int(e.info >> 6 & 3); }
-inline constexpr int entry_age(const HashEntry& e) { return int(e.info >> 8 & 255); }
-inline constexpr uint32_t entry_flags(const HashEntry& e) { return e.info >> 16 & 255; }
+inline constexpr int entry_depth(const HashEntry& e) {
+    return int(e.info & 63);
+}
+inline constexpr int entry_bound(const HashEntry& e) {
+    return int(e.info >> 6 & 3);
+}
+inline constexpr int entry_age(const HashEntry& e) {
+    return int(e.info >> 8 & 255);
+}
+inline constexpr uint32_t entry_flags(const HashEntry& e) {
+    return e.info >> 16 & 255;
+}
 
 extern TableMemory<HashEntry> hash_table;
 extern int64_t hash_entries;
@@ -50,11 +58,15 @@ int64_t hash_entries_for_mb(int mb);
 inline HashEntry* bucket_of(uint32_t key_lo) {
     return &hash_table[key_lo & uint32_t(hash_entries - 2)];
 }
-inline HashEntry* current_bucket() { return bucket_of(hash_lo); }
+inline HashEntry* current_bucket() {
+    return bucket_of(hash_lo);
+}
 // Start loading a bucket well before it is probed: the one of the position just reached, or of
 // the position after m, from the key it will have. Forced inline, as a prefetch alone in a
 // function of its own counts as free of effects, and its calls are dropped.
-[[gnu::always_inline]] inline void prefetch_bucket() { __builtin_prefetch(current_bucket()); }
+[[gnu::always_inline]] inline void prefetch_bucket() {
+    __builtin_prefetch(current_bucket());
+}
 [[gnu::always_inline]] inline void prefetch_bucket_after(const Move& m) {
     __builtin_prefetch(bucket_of(uint32_t(key_after(m))));
 }
@@ -104,11 +116,11 @@ inline void unmake_null_move() {
 
 // Result of a probe at a node. A hit also merges the entry's flag byte into the node's flags.
 struct ProbeResult {
-    int cutoff;          // 1: the node returns score
+    int cutoff;  // 1: the node returns score
     int score;
     uint32_t hash_move;
-    uint32_t flags;      // the entry's node-flag byte (0 on a miss)
-    int null_allowed;    // the permission after the probe
+    uint32_t flags;    // the entry's node-flag byte (0 on a miss)
+    int null_allowed;  // the permission after the probe
 };
 ProbeResult probe(int depth, int alpha, int beta, int null_allowed);
 
@@ -127,7 +139,9 @@ extern int pv_length[MAX_PLY];
 // known to be current while the count stands.
 extern uint64_t history_changes[2];
 
-inline int hindex(int colour, int from, int to) { return colour * 4096 + sq64(from) * 64 + sq64(to); }
+inline int hindex(int colour, int from, int to) {
+    return colour * 4096 + sq64(from) * 64 + sq64(to);
+}
 int hget(uint32_t move);
 void hbump(uint32_t move, int depth);
 // Divides the 4096 counters of one colour (unsigned division).
@@ -378,8 +392,8 @@ void print_current_move(const Move& m, int number);
 // How the running search's output is shown. The protocol sets negated and pulse around its
 // searches; closed is cleared at every search's start.
 struct OutputView {
-    int negated;  // scores from the other side's view: xboard's ponder search has the opponent
-                  // to move, and its lines are shown as the engine sees them
+    int negated;  // scores from the other side's view: a ponder search with the opponent to
+                  // move shows its lines as the engine sees them
     int pulse;    // a sign of life during long iterations (off in the bench and the suites)
     int closed;   // the searched position is gone: the rest of the search prints nothing
     // An analysis runs until the user moves on: what the table knows is shown at once.
@@ -406,8 +420,8 @@ struct Budget {
 // margins of the time rule are inside, so both protocols get them.
 Budget clock_budget(int my_time_ms, int opp_time_ms, int moves_left, int increment_ms,
                     int last_score);
-// The xboard clock: the moves left from the control and the plies played. The budget, and both
-// clocks less 200 ms, as the resign and draw rules read them.
+// The game clock of a level command: the moves left from the control and the plies played. The
+// budget, and both clocks less 200 ms, as the resign and draw rules read them.
 struct MoveClock {
     Budget budget;
     int my_time_ms, opp_time_ms;

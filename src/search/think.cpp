@@ -213,9 +213,9 @@ int search_root_move(RootState& st, const Move& m, int alpha, int best) {
 
 // An analysis that resumes deep says nothing until its first iteration ends, which can take
 // minutes: what the table knows is shown at once instead, and its line for the root becomes
-// line 1. xboard keeps the lines it lists until one comes, or a status, less deep than the one
-// before: so a few shallow passes come first, and the table's line claims no more depth than
-// the search that follows (a bound resumes a ply below the depth it was proved at).
+// line 1. A front end may keep the lines it lists until one comes, or a status, less deep than
+// the one before: so a few shallow passes come first, and the table's line claims no more depth
+// than the search that follows (a bound resumes a ply below the depth it was proved at).
 void show_table_knowledge(const RootState& st, int start_depth) {
     TableResult r = table_result(pv[1][1]);
     if (r.bound == 0) return;
@@ -302,8 +302,8 @@ void write_log_line(const RootState& st, int score) {
 void log_blunder(int score) {
     if (!blunder_log || plies_played() <= 3) return;
     if (score <= BLUNDER_FLOOR || trend(score) >= BLUNDER_TREND) return;
-    // The replay gives each move to its mover, so a move passed since (xboard's white and
-    // black) is passed again: logging never changes the game.
+    // The replay gives each move to its mover, so a move passed since (the front end's pass of
+    // the move to a side) is passed again: logging never changes the game.
     const int side_to_move = side;
     unmove();
     unmove();

@@ -44,6 +44,6 @@ BenchTotal search_bench_positions(int depth, const char* text);
 int bench_depth_is_valid(int depth);
 // `tavik bench [depth]`: the bench's table, then "N nodes M nps"; the exit status.
 int bench_command(int argc, char** argv);
-// The same within a session (UCI's bench): the bench's own table sizes while it runs, then the
-// session's again, cleared; input that comes meanwhile waits for the session.
+// The same within a session (a protocol's bench command): the bench's own table sizes while it
+// runs, then the session's again, cleared; input that comes meanwhile waits for the session.
 void run_bench_keeping_tables(int depth);
