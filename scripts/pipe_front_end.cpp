@@ -4,8 +4,9 @@
 // through this it gets the pipes WinBoard, Arena or Cute Chess would give it.
 // Usage: pipe_front_end PROGRAM [ARGUMENTS...]; exits with the program's status, and closes its
 // input when its own input ends.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>

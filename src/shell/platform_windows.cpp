@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +90,23 @@ void start_reader_thread() {
     std::thread(read_into_arrived, input_handle).detach();
 }
 
+// Under Wine a peek is a round trip to its server, tens of microseconds: every 2048 nodes that
+// costs a tenth of the search. No front end notices a line taken up to this much later.
+constexpr int64_t PIPE_PEEK_INTERVAL_MS = 5;
+
+int64_t last_peek_ms = INT64_MIN / 2;
+bool pipe_holds_input = false;  // the last peek saw bytes that no read has taken yet
+
 int pipe_has_input() {
+    if (pipe_holds_input) return 1;
+    const int64_t now = _tick();
+    if (now - last_peek_ms < PIPE_PEEK_INTERVAL_MS) return 0;
+    last_peek_ms = now;
     DWORD available = 0;
-    if (PeekNamedPipe(input_handle, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
+    if (PeekNamedPipe(input_handle, nullptr, 0, nullptr, &available, nullptr)) {
+        pipe_holds_input = available > 0;
+        return pipe_holds_input;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
         start_reader_thread();
@@ -126,6 +141,7 @@ long read_input(char* buffer, size_t size) {
         arrived.erase(0, n);
         return long(n);
     }
+    pipe_holds_input = false;
     DWORD n = 0;
     const DWORD want = DWORD(std::min<size_t>(size, READ_CHUNK * 16));
     if (!ReadFile(input_handle, buffer, want, &n, nullptr)) return 0;
