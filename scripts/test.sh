@@ -6,6 +6,9 @@
 # run after the others, one at a time, so that the parallel tests do not eat their clocks. The
 # Release test binary also runs as one process, in its own order and shuffled, so that no test
 # leans on what an earlier one left behind; TAVIK_SHUFFLE_SEED picks the shuffled order.
+# Before that, tavik.exe is cross-built for Windows (MinGW-w64), and the end-to-end tests and two
+# short matches run against it under Wine (label wine); after it, clang builds everything with
+# warnings as errors.
 # TAVIK_SKIP_SANITIZERS=1 leaves out the sanitizer passes.
 # Every pass runs even when an earlier one failed (unless it needs that one's build); the closing
 # lines give each pass's outcome and every test skipped, with the reason. The exit status is
@@ -42,6 +45,11 @@ install_missing() {
     for p in xboard Xvfb fairymax polyglot; do
         command -v $p >/dev/null || need+=("$(echo $p | tr 'A-Z' 'a-z')")
     done
+    # The Windows engine is cross-built and run under Wine; clang builds everything once more.
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+    command -v wine >/dev/null && [ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
+    command -v clang++ >/dev/null || need+=(clang)
+    compgen -G '/usr/lib/llvm-*/lib/libomp.so' >/dev/null || need+=(libomp-dev)
     [ ${#need[@]} -eq 0 ] && return
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 }
@@ -96,14 +104,36 @@ one_process_limit_s=900
 one_process() {
     local out=$log/one-process-$(date +%s%N).txt line
     # The deep counts are fixed work that CTest has just run; in one process again they would add
-    # a third of a minute to each pass.
+    # a third of a minute to each pass. The Windows engine's file tests need it under Wine.
     (cd "$root/build" && timeout -k 10 "$one_process_limit_s" ./tavik_tests --gtest_brief=1 \
-        --gtest_filter='-Deep*' "$@") 2>&1 | tee "$out"
+        --gtest_filter='-Deep*:WindowsFiles.*' "$@") 2>&1 | tee "$out"
     local status=$?
     while IFS= read -r line; do
         skipped_tests+=("$line (one process)")
     done < <(sed -n 's/^\[  SKIPPED \] \([^ ]*\) .*/\1/p' "$out" | sort -u)
     return $status
+}
+
+# The Windows engine: cross-built, statically linked (only Windows' own DLLs imported), and the
+# same search as the Linux build's.
+windows_build() {
+    local dir=$root/build-windows dlls
+    cmake -S "$root" -B "$dir" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
+        -DBUILD_TESTING=OFF >/dev/null && cmake --build "$dir" -j "$jobs" || return 1
+    dlls=$(x86_64-w64-mingw32-objdump -p "$dir/tavik.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+    echo "tavik.exe: $(stat -c %s "$dir/tavik.exe") bytes, imports" $dlls
+    if grep -viqE '^(kernel32|msvcrt|advapi32|user32|shell32|ws2_32)\.dll$' <<<"$dlls"; then
+        echo "test.sh: tavik.exe needs a DLL that Windows does not bring" >&2
+        return 1
+    fi
+}
+
+# The engine, the tests and the bench with clang, every warning an error.
+clang_build() {
+    cmake -S "$root" -B "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Werror -DBUILD_TESTING=ON \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF >/dev/null &&
+        cmake --build "$root/build-clang" -j "$jobs"
 }
 
 summary() {
@@ -140,19 +170,32 @@ main() {
     # Idle OpenMP workers spin by default and slow every short parallel loop of a busy test run.
     export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
 
-    run_pass "Release build" build_tests build -DCMAKE_BUILD_TYPE=Release
+    run_pass "Windows build (MinGW-w64)" windows_build
+    local windows_engine=$root/build-windows/tavik.exe
+    pass_failed && windows_engine=""
+    run_pass "Release build" build_tests build -DCMAKE_BUILD_TYPE=Release \
+        -DTAVIK_WINDOWS_ENGINE="$windows_engine"
     if pass_failed; then
-        for pass in "Release tests" "clock tests and matches" "one process, in order and shuffled"; do
+        for pass in "Release tests" "clock tests and matches" "Windows engine under Wine" \
+            "one process, in order and shuffled"; do
             skip_pass "$pass" "the Release build failed"
         done
     else
-        run_pass "Release tests, in parallel" run_ctest build -j "$jobs" -LE '^(match|clock)$' "$@"
+        run_pass "Release tests, in parallel" run_ctest build -j "$jobs" -LE '^(match|clock|wine)$' "$@"
         run_pass "clock tests and matches under xboard, one at a time" run_ctest build -L '^(match|clock)$' "$@"
+        if [ -n "$windows_engine" ]; then
+            run_pass "Windows engine under Wine: end-to-end tests in both protocols, matches" \
+                run_ctest build -j "$jobs" -L '^wine$' "$@"
+        else
+            skip_pass "Windows engine under Wine" "the Windows build failed"
+        fi
         run_pass "one process, in order" one_process
         local seed=${TAVIK_SHUFFLE_SEED:-2026}
         run_pass "one process, shuffled (seed $seed)" one_process --gtest_shuffle \
             --gtest_random_seed="$seed"
     fi
+
+    run_pass "clang build, no warning" clang_build
 
     if [ "${TAVIK_SKIP_SANITIZERS:-0}" = 1 ]; then
         skip_pass "sanitizer build, self-play and tests" "TAVIK_SKIP_SANITIZERS=1"

@@ -1,11 +1,7 @@
 // The search clock and standard input: one read buffer shared by the line reader and the
 // non-consuming input test, so a line read ahead is never lost to the poll.
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -15,9 +11,8 @@
 namespace {
 
 int64_t monotonic_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
 const int64_t program_start_ms = monotonic_ms();
@@ -32,6 +27,14 @@ size_t bytes_waiting() {
     return input_buffer.size() - input_head;
 }
 
+// Appends what one read gives; false at the end of input.
+bool append_input() {
+    char chunk[READ_CHUNK];
+    const long n = read_input(chunk, sizeof chunk);
+    if (n > 0) input_buffer.append(chunk, size_t(n));
+    return n > 0;
+}
+
 // Blocks for more input; false at the end of input. Replies must reach the front end before
 // we wait on it.
 bool fill_input() {
@@ -40,31 +43,17 @@ bool fill_input() {
         input_buffer.erase(0, input_head);
         input_head = 0;
     }
-    char chunk[READ_CHUNK];
-    for (;;) {
-        ssize_t n = read(0, chunk, sizeof chunk);
-        if (n > 0) {
-            input_buffer.append(chunk, size_t(n));
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
+    return append_input();
 }
 
 // Takes what has arrived without blocking; false when nothing more can come.
 bool fill_if_ready() {
-    pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return true;
-    if (!(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return true;
+    if (!input_waiting()) return true;
     if (input_head >= COMPACT_AT) {
         input_buffer.erase(0, input_head);
         input_head = 0;
     }
-    char chunk[READ_CHUNK];
-    ssize_t n = read(0, chunk, sizeof chunk);
-    if (n > 0) input_buffer.append(chunk, size_t(n));
-    return n > 0 || (n < 0 && errno == EINTR);
+    return append_input();
 }
 
 // The unread line that ends at end. A front end on Windows ends its lines with CR LF: the CR
@@ -97,13 +86,10 @@ int64_t _tick() {
     return monotonic_ms() - program_start_ms;
 }
 
-// A terminal in line mode reports input once a line is typed, so the console test and the
-// pipe test are the same poll here; a closed or broken input counts as input.
+// A closed or broken input counts as input.
 int Bioskey() {
     if (bytes_waiting() > 0) return int(std::min<size_t>(bytes_waiting(), INT_MAX));
-    pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return 0;
-    return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
+    return input_waiting();
 }
 
 namespace {
@@ -138,6 +124,6 @@ bool peek_line(std::string& out) {
 }
 
 void console_pause() {
-    if (!isatty(0)) return;
+    if (!input_is_console()) return;
     if (bytes_waiting() > 0 || fill_input()) ++input_head;
 }

@@ -37,10 +37,33 @@ FILE* open_data_file(const char* working_path, const char* installed_name);
 // Opens a log for appending in the working folder, or when that fails in the state folder
 // (made when missing). nullptr when neither opens.
 FILE* open_log_file(const char* name);
-// $XDG_STATE_HOME/tavik, else ~/.local/state/tavik; "" when neither variable gives a folder.
+
+// The operating system, one source file for each (platform_posix.cpp, platform_windows.cpp).
+// Paths are UTF-8 text on every system.
+// The per-user folder for the logs: $XDG_STATE_HOME/tavik or ~/.local/state/tavik, on Windows
+// %LOCALAPPDATA%\Tavik; "" when the environment gives none.
 std::string log_state_folder();
+// The environment variable whose absence leaves no per-user folder ("HOME", "LOCALAPPDATA").
+extern const char* const STATE_FOLDER_VARIABLE;
 // The absolute path of the running program's file; "" when the system does not tell.
 std::string program_path();
+// The folder part of a path, without its last separator; "" when the path has none.
+std::string folder_of(const std::string& path);
+// fopen for a UTF-8 path.
+FILE* open_file(const std::string& path, const char* mode);
+// Makes a folder and the folders above it; a failure shows when a file in it will not open.
+void make_folders(const std::string& path);
+int process_id();
+// Blocks until standard input has bytes and reads up to size of them; 0 at the end of input.
+long read_input(char* buffer, size_t size);
+// 1 when a read of standard input would not block: bytes (from a console, a whole typed line)
+// or the end of input are waiting. Reads nothing.
+int input_waiting();
+int input_is_console();
+// A pipe's read and write descriptors, for the bench's searches that must see no input; 0 when
+// made. A descriptor that discards what is written, or -1.
+int open_pipe(int fds[2]);
+int open_null_output();
 
 // The game layer both protocols share (game.cpp).
 // The hash entry keeps six bits of depth: no search goes deeper than this.

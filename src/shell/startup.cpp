@@ -1,7 +1,5 @@
 // Program start and end: settings.ini, the two hash tables, the start-up tables, the log files
 // and the instance header. Owns the log streams.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +49,8 @@ void open_logs() {
                           : debug_log ? "blunders.epd"
                                       : "debug.log";
     const std::string state = log_state_folder();
-    const std::string where = state.empty() ? "the working folder (no HOME for a state folder)"
+    const std::string where = state.empty() ? std::string("the working folder (no ") +
+                                                  STATE_FOLDER_VARIABLE + " for a state folder)"
                                             : "the working folder or " + state;
     std::fprintf(stderr, "Cannot write %s in %s: playing without %s\n", missing, where.c_str(),
                  neither ? "them" : "it");
@@ -64,19 +63,6 @@ int failed_startup() {
 }
 
 }  // namespace
-
-// Idle OpenMP workers spin by default, which makes every short parallel loop cost tens of
-// milliseconds on a busy machine (a front end and an opponent share it). The runtime reads its
-// wait policy only when it loads, so the engine starts itself again once with passive waiting,
-// unless the user chose a policy. If the restart fails the engine simply goes on.
-void prefer_passive_thread_wait(char** argv) {
-    if (std::getenv("OMP_WAIT_POLICY")) return;
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-    // The process takes its name from the file run, so the program's own path keeps it "tavik"
-    // for ps and pgrep; /proc/self/exe itself would name it "exe".
-    const std::string program = program_path();
-    if (!program.empty()) execv(program.c_str(), argv);
-}
 
 // Arguments have no effect: the first word of the last one is echoed.
 void echo_arguments(int argc, char** argv) {
@@ -131,7 +117,7 @@ int startup() {
 
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     std::srand(random_seed(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
-                           int(getpid())));
+                           process_id()));
     init_zobrist();
     init_delta_table();
     init_pst();

@@ -1,7 +1,6 @@
 // The fixed-depth search bench: searches through the real root driver over the bench positions,
 // each from a fresh set-up (which clears every table). Its node total is the fingerprint of
 // every search decision; the bench program and `tavik bench` both run it.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,20 +63,23 @@ public:
         std::fflush(stdout);
         saved_out_ = dup(1);
         saved_in_ = dup(0);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        if (pipe(input_) != 0 || null_fd < 0 || saved_out_ < 0 || saved_in_ < 0) {
+        const int null_fd = open_null_output();
+        out_ = saved_out_ < 0 ? nullptr : fdopen(saved_out_, "w");
+        if (open_pipe(input_) != 0 || null_fd < 0 || !out_ || saved_in_ < 0) {
             std::fprintf(stderr, "bench: cannot redirect the search's input and output\n");
             std::exit(1);
         }
+        std::setvbuf(out_, nullptr, _IONBF, 0);  // each line as it comes, as the search goes
         dup2(null_fd, 1);
         close(null_fd);
         dup2(input_[0], 0);
     }
     ~QuietSearch() {
         std::fflush(stdout);
+        std::fflush(out_);
         dup2(saved_out_, 1);
         dup2(saved_in_, 0);
-        close(saved_out_);
+        std::fclose(out_);  // and saved_out_ with it
         close(saved_in_);
         close(input_[0]);
         close(input_[1]);
@@ -85,11 +87,12 @@ public:
     QuietSearch(const QuietSearch&) = delete;
     QuietSearch& operator=(const QuietSearch&) = delete;
     // For the result lines, written while the search's output is silenced.
-    int out_fd() const { return saved_out_; }
+    FILE* out() const { return out_; }
 
 private:
     int saved_out_ = -1;
     int saved_in_ = -1;
+    FILE* out_ = nullptr;
     int input_[2] = {-1, -1};
 };
 
@@ -123,22 +126,23 @@ BenchTotal search_bench_positions(int depth, const char* text) {
     QuietSearch quiet;
     for (const BenchPosition& p : positions) {
         if (!setup(p.fen.c_str())) {
-            dprintf(quiet.out_fd(), "bench: cannot set up %s: %s\n", p.name.c_str(), p.fen.c_str());
+            std::fprintf(quiet.out(), "bench: cannot set up %s: %s\n", p.name.c_str(),
+                         p.fen.c_str());
             std::exit(1);
         }
         std::memset(score_history, 0, sizeof score_history);
         const auto start = std::chrono::steady_clock::now();
         think(NO_TIME_LIMIT, 0, depth);
         if (abort_flag) {
-            dprintf(quiet.out_fd(), "bench: the search of %s was interrupted\n", p.name.c_str());
+            std::fprintf(quiet.out(), "bench: the search of %s was interrupted\n", p.name.c_str());
             std::exit(1);
         }
         const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - start)
                                .count();
-        dprintf(quiet.out_fd(), "search %-14s depth %d: nodes %lld, ms %lld, nps %lld\n",
-                p.name.c_str(), depth, (long long)nodes, (long long)ms,
-                (long long)per_second(nodes, ms));
+        std::fprintf(quiet.out(), "search %-14s depth %d: nodes %lld, ms %lld, nps %lld\n",
+                     p.name.c_str(), depth, (long long)nodes, (long long)ms,
+                     (long long)per_second(nodes, ms));
         total.nodes += nodes;
         total.ms += ms;
     }

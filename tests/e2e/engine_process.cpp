@@ -32,6 +32,23 @@ int status_code(int status) {
     return -1;
 }
 
+std::string without_crs_before_breaks(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') out += text[i];
+    return out;
+}
+
+// A Windows engine, run through TAVIK_ENGINE_COMMAND or the one TAVIK_WINDOWS_ENGINE names,
+// writes its output and its logs in text mode, with CR LF.
+bool engine_writes_crlf() {
+    for (const char* name : {"TAVIK_ENGINE_COMMAND", "TAVIK_WINDOWS_ENGINE"}) {
+        const char* value = getenv(name);
+        if (value && value[0]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 RunDir::RunDir(bool with_defaults) {
@@ -58,7 +75,8 @@ void RunDir::write_file(const std::string& name, const std::string& text) const 
 }
 
 std::string RunDir::read_file(const std::string& name) const {
-    return read_from(file(name));
+    const std::string text = read_from(file(name));
+    return engine_writes_crlf() ? without_crs_before_breaks(text) : text;
 }
 
 void RunDir::write_to(const std::string& path, const std::string& text) {
@@ -99,6 +117,12 @@ EngineProcess::EngineProcess(const std::string& dir, const std::vector<std::stri
         throw std::runtime_error("pipe failed");
 
     std::vector<std::string> words{binary};
+    // The engine of this build may be run through a command (TAVIK_ENGINE_COMMAND, e.g.
+    // "wine /path/tavik.exe"), which the shell splits; the arguments follow it.
+    const char* command = getenv("TAVIK_ENGINE_COMMAND");
+    if (command && command[0] && binary == TAVIK_BINARY)
+        words = {"/bin/sh", "-c", std::string("exec ") + command + " \"$@\"", "tavik"};
+    crlf_lines_ = engine_writes_crlf();
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
@@ -187,6 +211,7 @@ bool EngineProcess::read_line(std::string& line, int timeout_ms) {
         if (end != std::string::npos) {
             line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
+            if (crlf_lines_ && !line.empty() && line.back() == '\r') line.pop_back();
             transcript_ += line + "\n";
             return true;
         }
@@ -213,6 +238,7 @@ std::string EngineProcess::read_rest(int timeout_ms) {
     while (fill(ms_left(deadline))) {
     }
     std::string rest = pending_;
+    if (crlf_lines_) rest = without_crs_before_breaks(rest);
     transcript_ += rest;
     pending_.clear();
     return rest;

@@ -20,7 +20,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     void write_file(const std::string& name, const std::string& text) const;
-    std::string read_file(const std::string& name) const;  // "" when missing
+    std::string read_file(const std::string& name) const;  // "" when missing; CR LF as LF
     // The same for any path.
     static void write_to(const std::string& path, const std::string& text);
     static std::string read_from(const std::string& path);
@@ -46,8 +46,9 @@ private:
 
 class EngineProcess {
 public:
-    // Starts binary (the engine of this build by default) in dir with the given arguments;
-    // stderr is shared with the test. memory_limit_mb > 0 caps the engine's address space, so
+    // Starts binary (the engine of this build by default, or the command in
+    // TAVIK_ENGINE_COMMAND that runs it) in dir with the given arguments; stderr is shared with
+    // the test. memory_limit_mb > 0 caps the engine's address space, so
     // that large tables cannot be had.
     explicit EngineProcess(const std::string& dir, const std::vector<std::string>& args = {},
                            int memory_limit_mb = 0, const std::string& binary = TAVIK_BINARY);
@@ -87,6 +88,9 @@ private:
     int status_ = -1;
     std::string pending_;
     std::string transcript_;
+    // A Windows engine ends its lines with CR LF; they are read as a front end reads them, and
+    // RunDir::read_file reads its logs so.
+    bool crlf_lines_ = false;
 };
 
 // Sends "ping n" and collects every line the engine writes before its pong into said; false

@@ -1,4 +1,4 @@
-// Memory of the big probe tables.
+// Memory of the big probe tables on POSIX: anonymous mappings, on huge pages where allowed.
 #include <sys/mman.h>
 
 #include <cstdint>
