@@ -1,6 +1,7 @@
 // Strength levels: the move search of a weaker player, from the level's node limit and its
 // choice among the best root lines. Owns the level setting.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -10,6 +11,7 @@
 int limit_strength = 0;
 int strength_elo = MAX_STRENGTH_ELO;
 int overlooked_per_mille = 0;
+int retake_overlooked_per_mille = 0;
 
 namespace {
 
@@ -23,10 +25,10 @@ struct LevelAnchor {
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {40000, 3, 60, 500}},
-    {1400, {80000, 1, 0, 190}},
-    {1700, {200000, 1, 0, 65}},
-    {2000, {2200000, 1, 0, 0}},
+    {1000, {40000, 3, 60, 500, 250}},
+    {1400, {80000, 1, 0, 190, 0}},
+    {1700, {200000, 1, 0, 65, 0}},
+    {2000, {2200000, 1, 0, 0, 0}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);
@@ -53,17 +55,34 @@ int chosen_line(int margin) {
 
 uint32_t overlook_draw = 0;  // drawn once per move search: its blind spots stay put within it
 
+// A weak player misses a capture the more often the further it lies from the board as it
+// stands: the reply to the move considered is seen most, and from this depth on the level's
+// whole share is unseen.
+constexpr int FULLY_BLIND_PLIES = 3;  // below the root
+constexpr int ROOT_CHILD_PLY = 2;     // ply after the root's own move
+
+// The share unseen of a capture made at this ply, from the level's two shares.
+int overlooked_share(int retakes) {
+    if (retakes) return retake_overlooked_per_mille;
+    const int below_root = std::clamp(ply - ROOT_CHILD_PLY, 1, FULLY_BLIND_PLIES);
+    return overlooked_per_mille * below_root / FULLY_BLIND_PLIES;
+}
+
 }  // namespace
 
-// A blind spot is a property of the position the capture leaves, so the search sees the same
-// tree however it reaches it; a queen taken is always seen, by either side.
+// Which captures are unseen follows from the position the capture leaves and the draw, so the
+// search mostly sees the same tree however it reaches it; a queen taken is always seen, by
+// either side. Taking the piece that just moved is a blind spot of the lowest levels only.
 int capture_is_overlooked(int captured) {
     if (captured == EMPTY || (captured & ~1) == QUEEN) return 0;
+    assert(undo_top - undo_stack >= 2 && ply > ROOT_CHILD_PLY - 1);
+    const int share = overlooked_share(word_to(undo_top[-1].move) == word_to(undo_top[-2].move));
+    if (share == 0) return 0;
     uint32_t h = (hash_lo ^ overlook_draw) * 0x9E3779B1u ^ hash_hi;
     h ^= h >> 16;
     h *= 0x85EBCA6Bu;
     h ^= h >> 13;
-    return h % 1000 < uint32_t(overlooked_per_mille);
+    return h % 1000 < uint32_t(share);
 }
 
 int set_strength_elo(int elo) {
@@ -85,7 +104,7 @@ int strength_is_limited() {
 // Between two anchors the node limit grows geometrically and the margin shrinks linearly; the
 // lines are those of the weaker anchor.
 StrengthLevel strength_level(int elo) {
-    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0, 0};
+    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0, 0, 0};
     elo = std::max(elo, MIN_STRENGTH_ELO);
     int i = 0;
     while (LADDER[i + 1].elo <= elo) ++i;
@@ -97,7 +116,8 @@ StrengthLevel strength_level(int elo) {
     auto between = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
     return {std::max<int64_t>(std::llround(nodes), 1), low.level.lines,
             between(low.level.margin, high.level.margin),
-            between(low.level.overlooked_per_mille, high.level.overlooked_per_mille)};
+            between(low.level.overlooked_per_mille, high.level.overlooked_per_mille),
+            between(low.level.retake_overlooked_per_mille, high.level.retake_overlooked_per_mille)};
 }
 
 int play_search(int budget_ms, int reserve_ms, int depth_limit) {
@@ -108,13 +128,14 @@ int play_search(int budget_ms, int reserve_ms, int depth_limit) {
     multipv_lines = std::max(shown_lines, level.lines);
     search_limits.level_nodes = level.nodes;
     overlooked_per_mille = level.overlooked_per_mille;
+    retake_overlooked_per_mille = level.retake_overlooked_per_mille;
     overlook_draw = uint32_t(std::rand()) * 0x10001u;
     forget_root_lines();
     int score = think(budget_ms, reserve_ms, depth_limit);
     multipv_lines = shown_lines;
     search_limits.nodes = node_limit;
     search_limits.level_nodes = 0;
-    overlooked_per_mille = 0;
+    overlooked_per_mille = retake_overlooked_per_mille = 0;
     if (const int line = chosen_line(level.margin)) {
         take_root_line(line);
         score = root_line_score(line);
