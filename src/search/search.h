@@ -250,6 +250,7 @@ struct StrengthLevel {
     int margin;
     int overlooked_per_mille;  // of the captures below the root, queen captures excepted
     int retake_overlooked_per_mille;  // of those that take the piece that has just moved
+    int budget_share_pct;             // of a clock-timed move's budget, spent in any case
 };
 StrengthLevel strength_level(int elo);
 // A weak level's blind spots: during its move search, the share of captures below the root that
@@ -262,8 +263,12 @@ extern int retake_overlooked_per_mille;
 // Called with the capture made (captured: the piece code taken, EMPTY for none).
 int capture_is_overlooked(int captured);
 // The search of a move to play: think at the set level. Leaves the chosen move and its line in
-// pv[1] and returns its score.
+// pv[1] and returns its score. After time_next_move_by_clock, a level's move (with no depth,
+// node or mate limit) takes its share of the budget, waiting once its node limit is spent and
+// answering input meanwhile as the search does; full strength is not affected.
 int play_search(int budget_ms, int reserve_ms, int depth_limit);
+// The next play_search is timed by the game clock (not a set time per move); it ends with it.
+void time_next_move_by_clock();
 
 // Counts are 64-bit: a long analysis passes 2^31 nodes, and evals and probes grow with them.
 struct SearchStats {

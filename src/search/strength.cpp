@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "search/search.h"
+#include "shell/shell.h"
 
 int limit_strength = 0;
 int strength_elo = MAX_STRENGTH_ELO;
@@ -15,20 +16,24 @@ int retake_overlooked_per_mille = 0;
 
 namespace {
 
+constexpr int64_t WAIT_SLICE_MS = 50;  // the clock is read again at least this often
+
 // The ladder, calibrated against a referee whose levels its authors rated (stockfish 15.1's
 // UCI_Elo, at 60 s + 0.6 s): each anchor scores about even against the referee's level of the
 // same number. The referee stops at 1350, so the lowest anchor is set below the slope measured
 // above it; the top is full strength's own rating there. The top anchor's nodes serve only the
 // levels just below it.
+// A level's move takes a share of the clock's budget, as a player of its strength would spend
+// more time the stronger they are; the top anchor's share serves only the levels below it.
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {40000, 3, 60, 500, 250}},
-    {1400, {80000, 1, 0, 190, 0}},
-    {1700, {200000, 1, 0, 65, 0}},
-    {2000, {2200000, 1, 0, 0, 0}},
+    {1000, {40000, 3, 60, 500, 250, 40}},
+    {1400, {80000, 1, 0, 190, 0, 55}},
+    {1700, {200000, 1, 0, 65, 0, 70}},
+    {2000, {2200000, 1, 0, 0, 0, 85}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);
@@ -53,6 +58,7 @@ int chosen_line(int margin) {
     return 0;
 }
 
+int move_on_clock = 0;       // the next move search is timed by the game clock
 uint32_t overlook_draw = 0;  // drawn once per move search: its blind spots stay put within it
 
 // A weak player misses a capture the more often the further it lies from the board as it
@@ -104,7 +110,7 @@ int strength_is_limited() {
 // Between two anchors the node limit grows geometrically and the margin shrinks linearly; the
 // lines are those of the weaker anchor.
 StrengthLevel strength_level(int elo) {
-    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0, 0, 0};
+    if (elo >= MAX_STRENGTH_ELO) return {0, 1, 0, 0, 0, 0};
     elo = std::max(elo, MIN_STRENGTH_ELO);
     int i = 0;
     while (LADDER[i + 1].elo <= elo) ++i;
@@ -117,10 +123,32 @@ StrengthLevel strength_level(int elo) {
     return {std::max<int64_t>(std::llround(nodes), 1), low.level.lines,
             between(low.level.margin, high.level.margin),
             between(low.level.overlooked_per_mille, high.level.overlooked_per_mille),
-            between(low.level.retake_overlooked_per_mille, high.level.retake_overlooked_per_mille)};
+            between(low.level.retake_overlooked_per_mille, high.level.retake_overlooked_per_mille),
+            between(low.level.budget_share_pct, high.level.budget_share_pct)};
+}
+
+void time_next_move_by_clock() {
+    move_on_clock = 1;
+}
+
+// Waits, answering the input as the search does, until the level has spent its share of the
+// move's budget (read afresh each time: a ponderhit sets it) or a line ends the move.
+void spend_share_of_budget(int share_pct) {
+    for (;;) {
+        const int64_t due = search_start_ms + int64_t(search_budget_ms) * share_pct / 100;
+        const int64_t now = _tick();
+        if (now >= std::min(due, time_limit)) return;
+        if (Bioskey() != 0 && input_stops_search()) return;
+        wait_for_input(int(std::min<int64_t>(std::min(due, time_limit) - now, WAIT_SLICE_MS)));
+    }
 }
 
 int play_search(int budget_ms, int reserve_ms, int depth_limit) {
+    // Only a move the clock times is paced: a set depth, node count or move time keeps its
+    // meaning.
+    const bool paced = move_on_clock && search_limits.nodes == 0 &&
+                       search_limits.mate_moves == 0 && depth_limit >= MAX_PLY - 1;
+    move_on_clock = 0;
     if (!strength_is_limited()) return think(budget_ms, reserve_ms, depth_limit);
     const StrengthLevel level = strength_level(strength_elo);
     const int shown_lines = multipv_lines;
@@ -140,5 +168,6 @@ int play_search(int budget_ms, int reserve_ms, int depth_limit) {
         take_root_line(line);
         score = root_line_score(line);
     }
+    if (paced) spend_share_of_budget(level.budget_share_pct);
     return score;
 }

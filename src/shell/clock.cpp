@@ -97,6 +97,11 @@ int Bioskey() {
     return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
 }
 
+void wait_for_input(int ms) {
+    pollfd p{0, POLLIN, 0};
+    poll(&p, 1, std::max(ms, 0));
+}
+
 namespace {
 
 // Waits for the next whole line and returns where it ends (its line break, or the end of the

@@ -100,6 +100,8 @@ extern SearchLineHandler search_line_handler;
 // Called by the search's poll when input is waiting; 1 when the search must stop. Takes whole
 // lines the handler answers without stopping; never blocks.
 int input_stops_search();
+// Sleeps until input arrives or ms pass, whichever comes first; consumes nothing.
+void wait_for_input(int ms);
 // Reads one character when standard input is a terminal (the console pause); else nothing.
 void console_pause();
 

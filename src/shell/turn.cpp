@@ -75,6 +75,7 @@ uint32_t searched_move() {
     Budget b = allocate_time(my_time, opp_time, moves_per_control, increment, plies_played(),
                              black_first, score_history);
     if (fixed_move_ms > 0) b = fixed_time_budget(fixed_move_ms);
+    else time_next_move_by_clock();
     move_time = b.budget_ms;
     last_score = protocol_think(SearchKind::MOVE, b.budget_ms, b.reserve_ms, max_depth);
     uint32_t chosen = pv[1][1];

@@ -524,6 +524,7 @@ void cmd_go(const Words& w) {
     const int depth = g.depth >= 0 ? clamp_to_int(g.depth, 1, DEEPEST_LIMIT) : DEEPEST_LIMIT;
     search_line_handler = search_line;
     output_view = {0, 1, 0};
+    if (has_clock && g.movetime < 0 && !g.infinite) time_next_move_by_clock();
     // go infinite is analysis, which shows the best the engine finds at any level.
     const int score = g.infinite ? think(b.budget_ms, b.reserve_ms, depth)
                                  : play_search(b.budget_ms, b.reserve_ms, depth);
