@@ -254,12 +254,12 @@ struct StrengthLevel {
 };
 StrengthLevel strength_level(int elo);
 // A weak level's blind spots: during its move search, the share of captures below the root that
-// it does not see, per mille (0 outside such a search: every capture is seen), and the share of
-// the captures of a piece on the square it has just moved to. The first share is whole from
-// three plies below the root and smaller nearer to it. Which captures they are follows from the
-// position the capture leaves and a draw made once per move search.
+// it does not see, per mille (0 outside such a search: every capture is seen). Which captures
+// they are follows from the position the capture leaves and a draw made once per move search.
 extern int overlooked_per_mille;
-extern int retake_overlooked_per_mille;
+// The share unseen at a level of a capture made below_root plies below the root (1: the reply
+// to the root's move); retakes: it takes the piece on the square it has just moved to.
+int overlooked_share(const StrengthLevel& level, int below_root, int retakes);
 // Called with the capture made (captured: the piece code taken, EMPTY for none).
 int capture_is_overlooked(int captured);
 // The search of a move to play: think at the set level. Leaves the chosen move and its line in

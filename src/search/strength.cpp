@@ -12,7 +12,6 @@
 int limit_strength = 0;
 int strength_elo = MAX_STRENGTH_ELO;
 int overlooked_per_mille = 0;
-int retake_overlooked_per_mille = 0;
 
 namespace {
 
@@ -22,17 +21,16 @@ constexpr int64_t WAIT_SLICE_MS = 50;  // the clock is read again at least this 
 // UCI_Elo, at 60 s + 0.6 s): each anchor scores about even against the referee's level of the
 // same number. The referee stops at 1350, so the lowest anchor is set below the slope measured
 // above it; the top is full strength's own rating there. The top anchor's nodes serve only the
-// levels just below it.
-// A level's move takes a share of the clock's budget, as a player of its strength would spend
-// more time the stronger they are; the top anchor's share serves only the levels below it.
+// levels just below it, and so does its share of a clock-timed move's budget (a player spends
+// more of the clock the stronger they are).
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {40000, 3, 60, 500, 250, 40}},
-    {1400, {80000, 1, 0, 190, 0, 55}},
-    {1700, {200000, 1, 0, 65, 0, 70}},
+    {1000, {40000, 3, 60, 900, 300, 40}},
+    {1400, {80000, 1, 0, 700, 0, 55}},
+    {1700, {200000, 1, 0, 350, 0, 70}},
     {2000, {2200000, 1, 0, 0, 0, 85}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
@@ -58,8 +56,9 @@ int chosen_line(int margin) {
     return 0;
 }
 
-int move_on_clock = 0;       // the next move search is timed by the game clock
-uint32_t overlook_draw = 0;  // drawn once per move search: its blind spots stay put within it
+StrengthLevel played_level{};  // the level of the running move search
+int move_on_clock = 0;         // the next move search is timed by the game clock
+uint32_t overlook_draw = 0;    // drawn once per move search: its blind spots stay put within it
 
 // A weak player misses a capture the more often the further it lies from the board as it
 // stands: the reply to the move considered is seen most, and from this depth on the level's
@@ -67,22 +66,22 @@ uint32_t overlook_draw = 0;  // drawn once per move search: its blind spots stay
 constexpr int FULLY_BLIND_PLIES = 3;  // below the root
 constexpr int ROOT_CHILD_PLY = 2;     // ply after the root's own move
 
-// The share unseen of a capture made at this ply, from the level's two shares.
-int overlooked_share(int retakes) {
-    if (retakes) return retake_overlooked_per_mille;
-    const int below_root = std::clamp(ply - ROOT_CHILD_PLY, 1, FULLY_BLIND_PLIES);
-    return overlooked_per_mille * below_root / FULLY_BLIND_PLIES;
-}
-
 }  // namespace
+
+int overlooked_share(const StrengthLevel& level, int below_root, int retakes) {
+    if (retakes) return level.retake_overlooked_per_mille;
+    below_root = std::clamp(below_root, 1, FULLY_BLIND_PLIES);
+    return level.overlooked_per_mille * below_root / FULLY_BLIND_PLIES;
+}
 
 // Which captures are unseen follows from the position the capture leaves and the draw, so the
 // search mostly sees the same tree however it reaches it; a queen taken is always seen, by
 // either side. Taking the piece that just moved is a blind spot of the lowest levels only.
 int capture_is_overlooked(int captured) {
     if (captured == EMPTY || (captured & ~1) == QUEEN) return 0;
-    assert(undo_top - undo_stack >= 2 && ply > ROOT_CHILD_PLY - 1);
-    const int share = overlooked_share(word_to(undo_top[-1].move) == word_to(undo_top[-2].move));
+    assert(undo_top - undo_stack >= 2 && ply > ROOT_CHILD_PLY);
+    const int share = overlooked_share(played_level, ply - ROOT_CHILD_PLY,
+                                       word_to(undo_top[-1].move) == word_to(undo_top[-2].move));
     if (share == 0) return 0;
     uint32_t h = (hash_lo ^ overlook_draw) * 0x9E3779B1u ^ hash_hi;
     h ^= h >> 16;
@@ -120,7 +119,8 @@ StrengthLevel strength_level(int elo) {
     const double nodes =
         double(low.level.nodes) * std::pow(double(high.level.nodes) / low.level.nodes, t);
     auto between = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return {std::max<int64_t>(std::llround(nodes), 1), low.level.lines,
+    return {std::max<int64_t>(std::llround(nodes), 1),
+            low.level.lines,
             between(low.level.margin, high.level.margin),
             between(low.level.overlooked_per_mille, high.level.overlooked_per_mille),
             between(low.level.retake_overlooked_per_mille, high.level.retake_overlooked_per_mille),
@@ -146,8 +146,8 @@ void spend_share_of_budget(int share_pct) {
 int play_search(int budget_ms, int reserve_ms, int depth_limit) {
     // Only a move the clock times is paced: a set depth, node count or move time keeps its
     // meaning.
-    const bool paced = move_on_clock && search_limits.nodes == 0 &&
-                       search_limits.mate_moves == 0 && depth_limit >= MAX_PLY - 1;
+    const bool paced = move_on_clock && search_limits.nodes == 0 && search_limits.mate_moves == 0 &&
+                       depth_limit >= MAX_PLY - 1;
     move_on_clock = 0;
     if (!strength_is_limited()) return think(budget_ms, reserve_ms, depth_limit);
     const StrengthLevel level = strength_level(strength_elo);
@@ -156,14 +156,14 @@ int play_search(int budget_ms, int reserve_ms, int depth_limit) {
     multipv_lines = std::max(shown_lines, level.lines);
     search_limits.level_nodes = level.nodes;
     overlooked_per_mille = level.overlooked_per_mille;
-    retake_overlooked_per_mille = level.retake_overlooked_per_mille;
+    played_level = level;
     overlook_draw = uint32_t(std::rand()) * 0x10001u;
     forget_root_lines();
     int score = think(budget_ms, reserve_ms, depth_limit);
     multipv_lines = shown_lines;
     search_limits.nodes = node_limit;
     search_limits.level_nodes = 0;
-    overlooked_per_mille = retake_overlooked_per_mille = 0;
+    overlooked_per_mille = 0;
     if (const int line = chosen_line(level.margin)) {
         take_root_line(line);
         score = root_line_score(line);
