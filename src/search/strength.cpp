@@ -21,17 +21,18 @@ constexpr int64_t WAIT_SLICE_MS = 50;  // the clock is read again at least this 
 // UCI_Elo, at 60 s + 0.6 s): each anchor scores about even against the referee's level of the
 // same number. The referee stops at 1350, so the lowest anchor is set below the slope measured
 // above it; the top is full strength's own rating there. The top anchor's nodes serve only the
-// levels just below it, and so does its share of a clock-timed move's budget (a player spends
-// more of the clock the stronger they are).
+// levels just below it, and so does its share of a clock-timed move's budget: a player spends
+// more of the clock the stronger they are, and full strength itself spends about two thirds of
+// its budgets at 60 s + 0.6 s (median 2.0 s a move of budgets near 3 s).
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
 };
 constexpr LevelAnchor LADDER[] = {
-    {1000, {40000, 3, 60, 900, 300, 40}},
-    {1400, {80000, 1, 0, 700, 0, 55}},
-    {1700, {200000, 1, 0, 350, 0, 70}},
-    {2000, {2200000, 1, 0, 0, 0, 85}},
+    {1000, {40000, 3, 60, 900, 300, 30}},
+    {1400, {80000, 1, 0, 700, 0, 40}},
+    {1700, {200000, 1, 0, 350, 0, 50}},
+    {2000, {2200000, 1, 0, 0, 0, 65}},
 };
 static_assert(LADDER[0].elo == MIN_STRENGTH_ELO);
 static_assert(std::size(LADDER) > 1 && LADDER[std::size(LADDER) - 1].elo == MAX_STRENGTH_ELO);
