@@ -248,14 +248,15 @@ struct StrengthLevel {
     int64_t nodes;
     int lines;
     int margin;
-    int overlooked_per_mille;  // of the captures below the root, queen captures excepted
+    int overlooked_per_mille;  // of the captures 3 plies or more below the root, not of a queen
     int retake_overlooked_per_mille;  // of those that take the piece that has just moved
     int budget_share_pct;             // of a clock-timed move's budget, spent in any case
 };
 StrengthLevel strength_level(int elo);
-// A weak level's blind spots: during its move search, the share of captures below the root that
-// it does not see, per mille (0 outside such a search: every capture is seen). Which captures
-// they are follows from the position the capture leaves and a draw made once per move search.
+// A weak level's blind spots: during its move search, its share of the deeper captures that it
+// does not see, per mille (0 outside such a search: every capture is seen); nearer the root it
+// misses fewer. Which captures they are follows from the position the capture leaves and a draw
+// made once per move search.
 extern int overlooked_per_mille;
 // The share unseen at a level of a capture made below_root plies below the root (1: the reply
 // to the root's move); retakes: it takes the piece on the square it has just moved to.

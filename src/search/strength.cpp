@@ -22,8 +22,8 @@ constexpr int64_t WAIT_SLICE_MS = 50;  // the clock is read again at least this 
 // same number. The referee stops at 1350, so the lowest anchor is set below the slope measured
 // above it; the top is full strength's own rating there. The top anchor's nodes serve only the
 // levels just below it, and so does its share of a clock-timed move's budget: a player spends
-// more of the clock the stronger they are, and full strength itself spends about two thirds of
-// its budgets at 60 s + 0.6 s (median 2.0 s a move of budgets near 3 s).
+// more of the clock the stronger they are, and full strength, which stops once its search
+// settles, uses most of its clock over a game.
 struct LevelAnchor {
     int elo;
     StrengthLevel level;
