@@ -298,18 +298,28 @@ struct StrengthLevel {
     int64_t nodes;
     int lines;
     int margin;
-    int overlooked_per_mille;  // of the captures below the root, queen captures excepted
+    int overlooked_per_mille;  // of the captures 3 plies or more below the root, not of a queen
+    int retake_overlooked_per_mille;  // of those that take the piece that has just moved
+    int budget_share_pct;             // of a clock-timed move's budget, spent in any case
 };
 StrengthLevel strength_level(int elo);
-// A weak level's blind spots: during its move search, the share of captures below the root that
-// it does not see, per mille (0 outside such a search: every capture is seen). Which captures
-// they are follows from the position the capture leaves and a draw made once per move search.
+// A weak level's blind spots: during its move search, its share of the deeper captures that it
+// does not see, per mille (0 outside such a search: every capture is seen); nearer the root it
+// misses fewer. Which captures they are follows from the position the capture leaves and a draw
+// made once per move search.
 extern int overlooked_per_mille;
+// The share unseen at a level of a capture made below_root plies below the root (1: the reply
+// to the root's move); retakes: it takes the piece on the square it has just moved to.
+int overlooked_share(const StrengthLevel& level, int below_root, int retakes);
 // Called with the capture made (captured: the piece code taken, EMPTY for none).
 int capture_is_overlooked(int captured);
 // The search of a move to play: think at the set level. Leaves the chosen move and its line in
-// pv[1] and returns its score.
+// pv[1] and returns its score. After time_next_move_by_clock, a level's move (with no depth,
+// node or mate limit) takes its share of the budget, waiting once its node limit is spent and
+// answering input meanwhile as the search does; full strength is not affected.
 int play_search(int budget_ms, int reserve_ms, int depth_limit);
+// The next play_search is timed by the game clock (not a set time per move); it ends with it.
+void time_next_move_by_clock();
 
 // Counts are 64-bit: a long analysis passes 2^31 nodes, and evals and probes grow with them.
 struct SearchStats {

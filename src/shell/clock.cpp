@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "shell/shell.h"
 
@@ -90,6 +91,13 @@ int64_t _tick() {
 int Bioskey() {
     if (bytes_waiting() > 0) return int(std::min<size_t>(bytes_waiting(), INT_MAX));
     return input_waiting();
+}
+
+// Naps of a millisecond: the same on every system, and a wake-up costs next to nothing.
+void wait_for_input(int ms) {
+    const int64_t until = _tick() + std::max(ms, 0);
+    while (Bioskey() == 0 && _tick() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 namespace {

@@ -242,6 +242,8 @@ extern SearchLineHandler search_line_handler;
 int input_stops_search();
 // While set, a search leaves waiting input for later and goes on (fixed work such as the bench).
 extern int input_waits;
+// Sleeps until input arrives or ms pass, whichever comes first; consumes nothing.
+void wait_for_input(int ms);
 // Reads one character when standard input is a terminal (the console pause); else nothing.
 void console_pause();
 

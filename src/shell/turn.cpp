@@ -76,6 +76,7 @@ uint32_t searched_move() {
     my_time = clock.my_time_ms;
     opp_time = clock.opp_time_ms;
     const Budget b = fixed_move_ms > 0 ? fixed_time_budget(fixed_move_ms) : clock.budget;
+    if (fixed_move_ms == 0) time_next_move_by_clock();
     move_time = b.budget_ms;
     last_score = protocol_think(SearchKind::MOVE, b.budget_ms, b.reserve_ms, max_depth);
     uint32_t chosen = pv[1][1];

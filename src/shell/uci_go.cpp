@@ -244,6 +244,7 @@ int uci_go(const InputLine& c) {
     // go infinite is analysis, which shows the best the engine finds at any level; the last
     // line carries the move's score and line, and the search's totals.
     const SearchKind kind = g.infinite ? SearchKind::ANALYZE : SearchKind::MOVE;
+    if (timed.has_clock && g.movetime < 0 && !g.infinite) time_next_move_by_clock();
     const int score =
         run_search({kind, b.budget_ms, b.reserve_ms, depth, search_line, 0, 1, g.infinite, 1});
     const uint32_t best = pv[1][1];

@@ -53,6 +53,10 @@ TEST_F(Strength, LadderGrowsWithTheLevel) {
         EXPECT_LE(l.lines, weaker.lines);
         EXPECT_LE(l.margin, weaker.margin);
         EXPECT_LE(l.overlooked_per_mille, weaker.overlooked_per_mille);
+        EXPECT_LE(l.retake_overlooked_per_mille, weaker.retake_overlooked_per_mille);
+        EXPECT_LE(l.retake_overlooked_per_mille, l.overlooked_per_mille);
+        EXPECT_GE(l.budget_share_pct, weaker.budget_share_pct);
+        EXPECT_LE(l.budget_share_pct, 100);
         EXPECT_TRUE(l.nodes > weaker.nodes || l.margin < weaker.margin || l.lines < weaker.lines ||
                     l.overlooked_per_mille < weaker.overlooked_per_mille);
         EXPECT_LE(l.lines, MAX_MULTIPV);
@@ -63,6 +67,10 @@ TEST_F(Strength, LadderGrowsWithTheLevel) {
     EXPECT_EQ(top.lines, 1);
     EXPECT_EQ(top.margin, 0);
     EXPECT_EQ(top.overlooked_per_mille, 0);
+    EXPECT_EQ(top.retake_overlooked_per_mille, 0);
+    EXPECT_EQ(top.budget_share_pct, 0);  // full strength keeps its own timing
+    EXPECT_GT(strength_level(MIN_STRENGTH_ELO).retake_overlooked_per_mille, 0);
+    EXPECT_EQ(strength_level(1400).retake_overlooked_per_mille, 0);
 }
 
 TEST_F(Strength, SettingsStayInTheirRanges) {
@@ -173,7 +181,7 @@ TEST_F(Strength, EveryLevelSeesTheShortTactics) {
 
 // The low levels have blind spots: over short combinations and pieces to win from a public
 // suite, which full strength solves at a modest depth, the lowest level misses some, and
-// more of them than a level without blind spots.
+// more of them than the strongest limited level, whose blind spots are the fewest.
 TEST_F(Strength, LowLevelsMissSomeShortTactics) {
     const Case cases[] = {
         {"7k/p7/1R5K/6r1/6p1/6P1/8/8 w - -", "b6b7"},
@@ -201,10 +209,48 @@ TEST_F(Strength, LowLevelsMissSomeShortTactics) {
         EXPECT_EQ(text_of(pv[1][1]), c.move);
     }
     const int lowest = misses_at(MIN_STRENGTH_ELO, SEEDS);
-    // A level that sees every capture and chooses no line: the draw changes nothing there.
+    // It chooses no line and misses almost no capture, so the draw hardly matters there.
     const StrengthLevel sighted = strength_level(SIGHTED_ELO);
-    ASSERT_EQ(sighted.overlooked_per_mille, 0);
+    ASSERT_LE(sighted.overlooked_per_mille,
+              strength_level(MIN_STRENGTH_ELO).overlooked_per_mille / 100);
     ASSERT_EQ(sighted.lines, 1);
     EXPECT_GE(lowest, 3);
-    EXPECT_GT(lowest, misses_at(SIGHTED_ELO, 1) * int(SEEDS));
+    EXPECT_GT(lowest, misses_at(SIGHTED_ELO, SEEDS));
+}
+
+// A weak player misses a capture the more often the deeper it lies; only the lowest levels
+// miss the piece that has just moved being taken back.
+TEST_F(Strength, BlindnessGrowsWithTheCapturesDepth) {
+    const StrengthLevel level = strength_level(MIN_STRENGTH_ELO);
+    int shallower = 0;
+    for (int below_root = 1; below_root <= 6; ++below_root) {
+        SCOPED_TRACE(below_root);
+        const int share = overlooked_share(level, below_root, 0);
+        EXPECT_GE(share, shallower);
+        EXPECT_LE(share, level.overlooked_per_mille);
+        EXPECT_EQ(overlooked_share(level, below_root, 1), level.retake_overlooked_per_mille);
+        shallower = share;
+    }
+    EXPECT_LT(overlooked_share(level, 1, 0), overlooked_share(level, 2, 0));
+    EXPECT_EQ(shallower, level.overlooked_per_mille);
+}
+
+// A move into a pawn's take-back, which only the lowest levels leave: after 1.d4 d5 2.c4 e6
+// 3.Nc3 Nf6 4.Bg5 Be7 5.Bxf6 Bxf6, and 1.d4 Nf6 2.Nc3 d5 3.Bg5 Bf5 4.Bxf6 gxf6, the knight
+// takes d5 for a pawn and is taken back (6.Nxd5?? exd5, 5.Nxd5?? Qxd5).
+TEST_F(Strength, LevelsAbove1400SeeTheTakeBack) {
+    const char* fens[] = {
+        "rnbqk2r/ppp2ppp/4pb2/3p4/2PP4/2N5/PP2PPPP/R2QKBNR w KQkq - 0 6",
+        "rn1qkb1r/ppp1pp1p/5p2/3p1b2/3P4/2N5/PPP1PPPP/R2QKBNR w KQkq - 0 5",
+    };
+    constexpr unsigned SEEDS = 12;
+    for (const char* fen : fens) {
+        for (int elo : {1400, 1550, 1700, 1850}) {
+            for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+                SCOPED_TRACE(std::string(fen) + " at " + std::to_string(elo) + " seed " +
+                             std::to_string(seed));
+                EXPECT_NE(text_of(move_at_level(fen, elo, seed)), "c3d5");
+            }
+        }
+    }
 }
