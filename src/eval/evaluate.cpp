@@ -123,13 +123,8 @@ void tally_pawns(PawnVectors& v, __m128i pawns, int first_row) {
     v.rear[C] = _mm_max_epu8(v.rear[C], _mm_and_si128(pawns, rows_to_go));
 }
 
-// The pawns of each pair of rows, 0xff where one stands.
-struct PawnMasks {
-    __m128i black[4], white[4];
-};
-
 template <int K>
-void scan_pair(SquareSets& sets, PawnVectors& v, PawnMasks& masks) {
+void scan_pair(SquareSets& sets) {
     const __m128i squares = row_pair<K>();
     const __m128i black = _mm_cmpeq_epi8(squares, _mm_set1_epi8(BLACK_PAWN));
     const __m128i white = _mm_cmpeq_epi8(squares, _mm_set1_epi8(WHITE_PAWN));
@@ -141,11 +136,31 @@ void scan_pair(SquareSets& sets, PawnVectors& v, PawnMasks& masks) {
     sets.code_bit[3] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 4))) << shift;
     sets.pawns[BLACK] |= uint64_t(_mm_movemask_epi8(black)) << shift;
     sets.pawns[WHITE] |= uint64_t(_mm_movemask_epi8(white)) << shift;
+}
 
-    masks.black[K] = black;
-    masks.white[K] = white;
-    tally_pawns<BLACK>(v, black, 2 * K);
-    tally_pawns<WHITE>(v, white, 2 * K);
+// The pawns of a set on rows 2k and 2k + 1 as bytes, 0xff where one stands: each row's byte
+// of the set is spread over eight bytes, and each byte keeps its own file's bit.
+template <int K>
+__m128i pawn_pair(uint64_t pawns) {
+    __m128i x = _mm_cvtsi32_si128(int(pawns >> (16 * K) & 0xffff));
+    x = _mm_unpacklo_epi8(x, x);
+    x = _mm_unpacklo_epi16(x, x);
+    x = _mm_unpacklo_epi32(x, x);
+    const __m128i files = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    return _mm_cmpeq_epi8(_mm_and_si128(x, files), files);
+}
+
+// The pawns of each pair of rows.
+struct PawnMasks {
+    __m128i black[4], white[4];
+};
+
+template <int K>
+void tally_pair(const EvalScan& s, PawnVectors& v, PawnMasks& masks) {
+    masks.black[K] = pawn_pair<K>(s.pawns[BLACK]);
+    masks.white[K] = pawn_pair<K>(s.pawns[WHITE]);
+    tally_pawns<BLACK>(v, masks.black[K], 2 * K);
+    tally_pawns<WHITE>(v, masks.white[K], 2 * K);
 }
 
 // The total of the two halves of a sum.
@@ -175,19 +190,29 @@ void clear_tallies(__m128i* tallies, std::index_sequence<I...>) {
     (_mm_store_si128(tallies + I, _mm_setzero_si128()), ...);
 }
 
-// All eight rows at once, two to a vector, without a branch per square.
+// All eight rows at once, two to a vector, without a branch per square: the piece codes' bits
+// and the pawns.
 SquareSets scan_squares(EvalScan& s) {
     clear_tallies(reinterpret_cast<__m128i*>(static_cast<ScanStart*>(&s)),
                   std::make_index_sequence<sizeof(ScanStart) / 16>());
+    SquareSets sets{};
+    scan_pair<0>(sets);
+    scan_pair<1>(sets);
+    scan_pair<2>(sets);
+    scan_pair<3>(sets);
+    return sets;
+}
+
+// The pawn tables from the pawn sets, two rows to a vector.
+void tally_pawn_tables(EvalScan& s) {
     const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
     PawnVectors v;
     for (int c = 0; c < 2; ++c) v.rear[c] = v.pst_sum[c] = v.count[c] = _mm_setzero_si128();
-    SquareSets sets{};
     PawnMasks m;
-    scan_pair<0>(sets, v, m);
-    scan_pair<1>(sets, v, m);
-    scan_pair<2>(sets, v, m);
-    scan_pair<3>(sets, v, m);
+    tally_pair<0>(s, v, m);
+    tally_pair<1>(s, v, m);
+    tally_pair<2>(s, v, m);
+    tally_pair<3>(s, v, m);
 
     // The bounds after the other tallies, so fewer vectors are live at once.
     v.diag_low = _mm_xor_si128(load_line(bound_start.diag_low), all);
@@ -207,7 +232,6 @@ SquareSets scan_squares(EvalScan& s) {
     store_line(s.anti_high, _mm_sub_epi8(v.anti_high, ones));
     store_pawn_tallies<BLACK>(s, v);
     store_pawn_tallies<WHITE>(s, v);
-    return sets;
 }
 #else
 // Bounds are minima and maxima, so the colours may come in turn.
@@ -239,14 +263,17 @@ SquareSets scan_squares(EvalScan& s) {
         if ((code & ~1) == PAWN) sets.pawns[code & 1] |= uint64_t(1) << i;
         for (int b = 0; b < 4; ++b) sets.code_bit[b] |= uint64_t(code >> b & 1) << i;
     }
+    return sets;
+}
+
+void tally_pawn_tables(EvalScan& s) {
     std::memset(s.rear, 0, sizeof s.rear);
     std::memcpy(s.diag_low, bound_start.diag_low, sizeof s.diag_low);
     std::memcpy(s.anti_low, bound_start.anti_low, sizeof s.anti_low);
     std::memcpy(s.diag_high, bound_start.diag_high, sizeof s.diag_high);
     std::memcpy(s.anti_high, bound_start.anti_high, sizeof s.anti_high);
-    bound_pawns<BLACK>(s, sets.pawns[BLACK]);
-    bound_pawns<WHITE>(s, sets.pawns[WHITE]);
-    return sets;
+    bound_pawns<BLACK>(s, s.pawns[BLACK]);
+    bound_pawns<WHITE>(s, s.pawns[WHITE]);
 }
 #endif
 
@@ -261,9 +288,17 @@ void scan_board(EvalScan& s) {
     assert(((sets.pawns[BLACK] | sets.pawns[WHITE]) & 0xff000000000000ff) == 0);
     s.pawns[BLACK] = sets.pawns[BLACK];
     s.pawns[WHITE] = sets.pawns[WHITE];
-    constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
-    s.pawn_flags = int((sets.pawns[BLACK] & BLACK_START) != 0) |
-                   int((sets.pawns[WHITE] & WHITE_START) != 0) << 1;
+    PawnCacheEntry& entry = pawn_cache_entry(s.pawns);
+    if (pawn_entry_matches(entry, s.pawns)) {
+        static_cast<PawnTables&>(s) = entry.tables;
+    } else {
+        tally_pawn_tables(s);
+        constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
+        s.pawn_flags = int((s.pawns[BLACK] & BLACK_START) != 0) |
+                       int((s.pawns[WHITE] & WHITE_START) != 0) << 1;
+        pawn_structure(s);
+        entry = {~s.pawns[BLACK], s.pawns[WHITE], s};
+    }
     // The pieces by kind from the bits of their codes: knight 0100, bishop 1010, rook 1100,
     // queen 1110 (pawns 0010 and kings 0110 are left out; the border never comes up).
     const uint64_t b1 = sets.code_bit[1], b2 = sets.code_bit[2], b3 = sets.code_bit[3];
