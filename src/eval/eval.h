@@ -78,6 +78,16 @@ extern EvalReport eval_report;
 
 int evaluate(int alpha, int beta);
 int material(int* final_flag);
+// The material term's cache: the values of piece counts that were met, since a search meets
+// few of them. A count key of 0 marks an empty slot.
+struct MaterialCacheEntry {
+    uint64_t counts;
+    int32_t score;
+    int16_t final;
+    int16_t raw[2];
+};
+inline constexpr int MATERIAL_CACHE_BITS = 10;
+extern MaterialCacheEntry material_cache[1 << MATERIAL_CACHE_BITS];
 int w_passer_wins(int sq);
 int b_passer_wins(int sq);
 
