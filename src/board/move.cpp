@@ -86,12 +86,52 @@ inline int castle_rook_to(int type, int king_from) {
     king_square[mover] = from;
 }
 
-}  // namespace
+// A quiet move or a capture by a piece other than the king, the most common moves by far
+// (the search's quiescence makes captures, perft and the frontier quiet moves), made without
+// the switch and with few values live, so that they need no saved registers.
+template <int TYPE>
+[[gnu::always_inline]] inline void make_plain(uint32_t w) {
+    static_assert(TYPE == QUIET || TYPE == CAPTURE);
+    const int from = word_from(w), to = word_to(w), piece = word_piece(w);
+    const int cap = TYPE == CAPTURE ? board[to] : EMPTY;
+    UndoRecord* u = undo_top++;
+    u->key_lo = hash_lo;
+    u->key_hi = hash_hi;
+    u->move = w;
+    u->captured = cap;
+    board[to] = piece;
+    board[from] = EMPTY;
+    const int old_fifty = fifty, old_ep = ep_square, old_castle = castle;
+    u->fifty = old_fifty;
+    u->ep_square = old_ep;
+    u->castle = old_castle;
+    uint64_t key = zkey(piece, from) ^ zkey(piece, to);
+    if (TYPE == CAPTURE) {
+        piece_material[side ^ 1] -= material_weight[cap];
+        --piece_count[cap];
+        key ^= zkey(cap, to);
+        fifty = 0;
+    } else {
+        fifty = (piece & ~1) == PAWN ? 0 : old_fifty + 1;
+    }
+    castle = old_castle & castle_mask[from] & castle_mask[to];
+    ep_square = 0;
+    if (castle != old_castle) key ^= castle_keys[old_castle] ^ castle_keys[castle];
+    if (old_ep != 0) key ^= zkey(8, old_ep);
+    side ^= 1;
+    hash_lo = ~(u->key_lo ^ uint32_t(key));
+    hash_hi = ~(u->key_hi ^ uint32_t(key >> 32));
+    ++ply;
+}
+
+// Out of line, so that the quiet move's path keeps its few registers.
+[[gnu::noinline]] void make_capture(uint32_t w) {
+    make_plain<CAPTURE>(w);
+}
 
 // The record keeps the old values, so only it, the key change and the move stay live across
 // the switch; the old counters are read back from it at the end.
-void domove(const Move* m) {
-    assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
+[[gnu::noinline]] void make_other(const Move* m) {
     const uint32_t w = move_word(*m);
     const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
     const int mover = side, opp = mover ^ 1;
@@ -188,6 +228,16 @@ void domove(const Move* m) {
     finish_make(u, key, opp);
 }
 
+}  // namespace
+
+void domove(const Move* m) {
+    assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
+    const uint32_t w = move_word(*m);
+    if (word_type(w) == QUIET) return make_plain<QUIET>(w);
+    if (word_type(w) == CAPTURE) return make_capture(w);
+    make_other(m);
+}
+
 // The same key change as domove's, worked out without making the move, so that the tables
 // can start loading the child's entries early.
 uint64_t key_after(const Move& m) {
@@ -231,9 +281,11 @@ uint64_t key_after(const Move& m) {
     return ~((uint64_t(hash_hi) << 32 | hash_lo) ^ key);
 }
 
+namespace {
+
 // The mover is the colour of the recorded piece, not the side after the move: a front end's
 // side switch may have passed the move since.
-void unmove() {
+[[gnu::noinline]] void unmake_other() {
     --ply;
     const int side_after = side;
     const UndoRecord& u = *--undo_top;
@@ -298,6 +350,31 @@ void unmove() {
             side = side_after ^ 1;
             report_bad_move("unmove", w);
             break;
+    }
+}
+
+}  // namespace
+
+// The plain moves are undone without the switch too.
+void unmove() {
+    const UndoRecord& u = undo_top[-1];
+    const uint32_t w = u.move;
+    const int type = word_type(w);
+    if (type != QUIET && type != CAPTURE) return unmake_other();
+    const int piece = word_piece(w), cap = u.captured;
+    --ply;
+    --undo_top;
+    side = piece & 1;
+    hash_lo = u.key_lo;
+    hash_hi = u.key_hi;
+    fifty = u.fifty;
+    ep_square = u.ep_square;
+    castle = u.castle;
+    board[word_from(w)] = piece;
+    board[word_to(w)] = cap;
+    if (type == CAPTURE) {
+        ++piece_count[cap];
+        piece_material[(piece & 1) ^ 1] += material_weight[cap];
     }
 }
 
