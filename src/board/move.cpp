@@ -31,6 +31,7 @@ inline uint64_t zkey(int code, int sq) {
 // move only passes the side.
 [[gnu::cold, gnu::noinline]] void pass_bad_move(const Move* m) {
     report_bad_move("domove", move_word(*m));
+    rebuild_piece_sets();
     side ^= 1;
     hash_lo = ~hash_lo;
     hash_hi = ~hash_hi;
@@ -70,6 +71,9 @@ inline int castle_rook_to(int type, int king_from) {
     board[to] = EMPTY;
     board[king_to] = king;
     board[rook_to] = rook;
+    // Either may come back to its own origin: the two terms then cancel.
+    piece_sets[king] ^= square_bit(from) ^ square_bit(king_to);
+    piece_sets[rook] ^= square_bit(to) ^ square_bit(rook_to);
     king_square[mover] = king_to;
     castle &= colour_rights(mover ^ 1);
     ep_square = 0;
@@ -79,10 +83,13 @@ inline int castle_rook_to(int type, int king_from) {
 }
 
 [[gnu::cold, gnu::noinline]] void unmake_castling_960(int type, int from, int to, int mover) {
-    board[castle_king_target(type, from)] = EMPTY;
-    board[castle_rook_target(type, from)] = EMPTY;
+    const int king_to = castle_king_target(type, from), rook_to = castle_rook_target(type, from);
+    board[king_to] = EMPTY;
+    board[rook_to] = EMPTY;
     board[from] = KING | mover;
     board[to] = ROOK | mover;
+    piece_sets[KING | mover] ^= square_bit(king_to) ^ square_bit(from);
+    piece_sets[ROOK | mover] ^= square_bit(rook_to) ^ square_bit(to);
     king_square[mover] = from;
 }
 
@@ -101,6 +108,8 @@ template <int TYPE>
     u->captured = cap;
     board[to] = piece;
     board[from] = EMPTY;
+    piece_sets[piece] ^= square_bit(from) | square_bit(to);
+    if (TYPE == CAPTURE) piece_sets[cap] ^= square_bit(to);
     const int old_fifty = fifty, old_ep = ep_square, old_castle = castle;
     u->fifty = old_fifty;
     u->ep_square = old_ep;
@@ -157,6 +166,8 @@ template <int TYPE>
         case KING_CAPTURE:
             piece_material[opp] -= material_weight[cap];
             --piece_count[cap];
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(cap, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
@@ -170,6 +181,9 @@ template <int TYPE>
             --piece_count[PAWN | mover];
             ++piece_count[piece];
             piece_material[mover] += material_weight[piece];
+            piece_sets[PAWN | mover] ^= square_bit(from);
+            piece_sets[piece] ^= square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             key = zkey(cap, to) ^ zkey(PAWN | mover, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
@@ -180,6 +194,8 @@ template <int TYPE>
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(board[victim], victim);
             board[victim] = EMPTY;
             --piece_count[PAWN | opp];
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[PAWN | opp] ^= square_bit(victim);
             ep_square = 0;
             fifty = 0;
             break;
@@ -193,6 +209,8 @@ template <int TYPE>
                       rook_to = castle_rook_to(type, from);
             board[rook_from] = EMPTY;
             board[rook_to] = rook;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[rook] ^= square_bit(rook_from) | square_bit(rook_to);
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(rook, rook_from) ^ zkey(rook, rook_to);
             king_square[mover] = to;
             castle &= colour_rights(mover ^ 1);
@@ -201,6 +219,7 @@ template <int TYPE>
             break;
         }
         case DOUBLE_PUSH:
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to);
             fifty = 0;
             // Only a double push beside an enemy pawn can be taken en passant; only then it counts.
@@ -209,12 +228,14 @@ template <int TYPE>
                             : 0;
             break;
         case QUIET:
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
             fifty = (piece & ~1) == PAWN ? 0 : fifty + 1;
             break;
         case KING_QUIET:
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
@@ -306,6 +327,8 @@ namespace {
         case KING_CAPTURE:
             board[from] = piece;
             board[to] = cap;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             ++piece_count[cap];
             piece_material[opp] += material_weight[cap];
             if (type == KING_CAPTURE) king_square[mover] = from;
@@ -313,6 +336,9 @@ namespace {
         case PROMOTION:
             board[from] = PAWN | mover;
             board[to] = cap;
+            piece_sets[PAWN | mover] ^= square_bit(from);
+            piece_sets[piece] ^= square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             ++piece_count[cap];
             ++piece_count[PAWN | mover];
             --piece_count[piece];
@@ -323,6 +349,8 @@ namespace {
             board[from] = PAWN | mover;
             board[to] = EMPTY;
             board[old_ep + (mover == WHITE ? 16 : -16)] = PAWN | opp;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[PAWN | opp] ^= square_bit(old_ep + (mover == WHITE ? 16 : -16));
             ++piece_count[PAWN | opp];
             break;
         case CASTLE_K:
@@ -333,16 +361,21 @@ namespace {
             board[to] = cap;
             board[castle_rook_to(type, from)] = EMPTY;
             board[castle_rook_from(type, from)] = ROOK | mover;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[ROOK | mover] ^=
+                square_bit(castle_rook_to(type, from)) | square_bit(castle_rook_from(type, from));
             king_square[mover] = from;
             break;
         case DOUBLE_PUSH:
         case QUIET:
             board[from] = piece;
             board[to] = cap;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             break;
         case KING_QUIET:
             board[from] = piece;
             board[to] = cap;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             king_square[mover] = from;
             break;
         default:
@@ -372,7 +405,9 @@ void unmove() {
     castle = u.castle;
     board[word_from(w)] = piece;
     board[word_to(w)] = cap;
+    piece_sets[piece] ^= square_bit(word_from(w)) | square_bit(word_to(w));
     if (type == CAPTURE) {
+        piece_sets[cap] ^= square_bit(word_to(w));
         ++piece_count[cap];
         piece_material[(piece & 1) ^ 1] += material_weight[cap];
     }

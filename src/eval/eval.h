@@ -207,9 +207,9 @@ inline int first_square(uint64_t set) {
     return square_of(pawn_row(i), pawn_file(i));
 }
 
-// The terms of evaluate, each from White's point of view. The scan sets the phase weights
-// and fills the square sets and the pawn tables (from the pawn cache when it can); the piece
-// terms fill the rest.
+// The terms of evaluate, each from White's point of view. The scan sets the phase weights,
+// takes the square sets that make and unmake keep and fills the pawn tables (from the pawn
+// cache when it can); the piece terms fill the rest.
 void scan_board(EvalScan& s);
 // The pawn structure's sets, from the pawns and the pawn tables.
 void pawn_structure(EvalScan& s);
