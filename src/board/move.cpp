@@ -93,6 +93,20 @@ inline int castle_rook_to(int type, int king_from) {
     king_square[mover] = from;
 }
 
+// Every make starts so: the record takes the key, the move and the victim, and the piece goes
+// to its target (castling and promotion correct the squares after).
+[[gnu::always_inline]] inline UndoRecord* open_record(uint32_t w, int from, int to, int piece,
+                                                      int cap) {
+    UndoRecord* u = undo_top++;
+    u->key_lo = hash_lo;
+    u->key_hi = hash_hi;
+    u->move = w;
+    u->captured = cap;
+    board[to] = piece;
+    board[from] = EMPTY;
+    return u;
+}
+
 // A quiet move or a capture by a piece other than the king, the most common moves by far
 // (the search's quiescence makes captures, perft and the frontier quiet moves), made without
 // the switch and with few values live, so that they need no saved registers.
@@ -101,13 +115,7 @@ template <int TYPE>
     static_assert(TYPE == QUIET || TYPE == CAPTURE);
     const int from = word_from(w), to = word_to(w), piece = word_piece(w);
     const int cap = TYPE == CAPTURE ? board[to] : EMPTY;
-    UndoRecord* u = undo_top++;
-    u->key_lo = hash_lo;
-    u->key_hi = hash_hi;
-    u->move = w;
-    u->captured = cap;
-    board[to] = piece;
-    board[from] = EMPTY;
+    UndoRecord* u = open_record(w, from, to, piece, cap);
     piece_sets[piece] ^= square_bit(from) | square_bit(to);
     if (TYPE == CAPTURE) piece_sets[cap] ^= square_bit(to);
     const int old_fifty = fifty, old_ep = ep_square, old_castle = castle;
@@ -146,15 +154,9 @@ template <int TYPE>
     const int mover = side, opp = mover ^ 1;
     const int cap = board[to];
 
-    UndoRecord* u = undo_top++;
-    u->key_lo = hash_lo;
-    u->key_hi = hash_hi;
-    u->move = w;
-    u->captured = cap;
     // Written between the record's fields, the squares keep the compiler from packing the
     // counters through vector registers.
-    board[to] = piece;
-    board[from] = EMPTY;
+    UndoRecord* u = open_record(w, from, to, piece, cap);
     u->fifty = fifty;
     u->ep_square = ep_square;
     u->castle = castle;
