@@ -3,7 +3,8 @@
 # packages, single thread), each searching the positions of scripts/peers/positions.tsv for
 # about the same time; prints a table. Installs the peers when missing.
 # Usage: scripts/peer_nps.sh [--tavik PATH] [--seconds N] [--engines tavik,fairymax,...]
-#                            [--positions FILE] [--log TRANSCRIPT]
+#                            [--positions FILE] [--log TRANSCRIPT] [--rounds N]
+#                            [--simultaneous [--cores C1,C2,...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()

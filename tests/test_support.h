@@ -109,6 +109,8 @@ inline void remember_load_time_state() {
     // The evaluation.
     remember_global(pst);
     remember_global(eval_report);
+    remember_global(pawn_cache);
+    remember_global(material_cache);
     // The search: ordering memory, counters, limits.
     remember_global(hash_age);
     remember_global(history);

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Search speed of Tavik against peer engines: each searches the same positions for about the same
-time, one fresh engine process per search, one search at a time. Nodes and centiseconds are read
-from each engine's own last thinking line before its move ("depth score time nodes pv")."""
+time, one fresh engine process per search, one search at a time (or, with --simultaneous, all
+engines on the same position at the same moment, each on a core of its own). Nodes and
+centiseconds are read from each engine's own last thinking line before its move ("depth score
+time nodes pv")."""
 
 import argparse
+import io
 import os
 import queue
 import re
@@ -33,9 +36,10 @@ def engine_table(tavik, run_dir):
         # Its st is a loose ceiling: it moves after a fifth to a whole of st/6.
         "fairymax": dict(cmd=["/usr/games/fairymax"], setup="edit", init=[], files=[],
                          clock=lambda s: [f"st {6 * s}"]),
-        # Its st is an average: it stops early when an iteration would not finish.
+        # Its st is an average: it stops early when an iteration would not finish. In the drawn
+        # pawn ending it searches on to depth 35 past st and sd alike, so it sits that one out.
         "phalanx": dict(cmd=["/usr/games/phalanx", "-l-", "-b-"], setup="setboard", init=[],
-                        files=[], clock=lambda s: [f"st {2 * s}"]),
+                        files=[], clock=lambda s: [f"st {2 * s}"], left_out={"end-pawn"}),
         # Its book would answer the start position without a search; st is exact.
         "hoichess": dict(cmd=["/usr/games/hoichess", "-x"], setup="setboard",
                          init=["book close", "cores 1"], files=[],
@@ -146,9 +150,10 @@ class Engine:
             self.proc.wait()
 
 
-def search_once(peer, fen, seconds, work, log):
+def search_once(peer, fen, seconds, work, log, start_together=None):
     """Start the engine, set up FEN, let it search one move of `seconds`; returns a result dict
-    (or one with 'error')."""
+    (or one with 'error'). With start_together (a barrier), the search starts when every engine
+    of the barrier is set up."""
     e = Engine(peer["cmd"], work, log)
     result = {}
     try:
@@ -168,6 +173,8 @@ def search_once(peer, fen, seconds, work, log):
             e.send("setboard " + fen)
         clock = peer["clock"](seconds)
         e.send("post", *clock)
+        if start_together is not None:
+            start_together.wait()
         ticks0 = cpu_ticks(e.proc.pid)
         t0 = time.monotonic()
         e.send("go")
@@ -215,38 +222,121 @@ def fmt_knps(v):
     return f"{v / 1000:8.0f}" if v is not None else "     n/a"
 
 
+def fmt_cell(r):
+    return "     out" if r.get("left_out") else fmt_knps(nps(r))
+
+
+def summary(names, positions, results):
+    """Median and total (all nodes over all centiseconds) of each engine's rates."""
+    med, tot = {}, {}
+    for n in names:
+        ok = [results[(n, p)] for p, _ in positions if nps(results[(n, p)]) is not None]
+        med[n] = statistics.median(nps(r) for r in ok) if ok else None
+        cs = sum(r["cs"] for r in ok)
+        tot[n] = sum(r["nodes"] for r in ok) * 100 / cs if cs else None
+    return med, tot
+
+
+def over_each(numerator, values, names):
+    """numerator / each engine's value, as a row of the table."""
+    return " ".join(f"{numerator / values[n]:9.2f}" if values[n] else "      n/a" for n in names)
+
+
 def report(names, positions, results, out):
     w = max(len(p[0]) for p in positions + [("position",)])
     out.write("\nNodes per second, in thousands (last thinking line before the move):\n\n")
     out.write(f"{'position':<{w}} " + " ".join(f"{n:>9}" for n in names) + "\n")
     for pname, _ in positions:
         out.write(f"{pname:<{w}} " + " ".join(
-            " " + fmt_knps(nps(results[(n, pname)])) for n in names) + "\n")
-    med, tot = {}, {}
-    for n in names:
-        vals = [v for v in (nps(results[(n, p)]) for p, _ in positions) if v is not None]
-        med[n] = statistics.median(vals) if vals else None
-        ok = [results[(n, p)] for p, _ in positions if nps(results[(n, p)]) is not None]
-        cs = sum(r["cs"] for r in ok)
-        tot[n] = sum(r["nodes"] for r in ok) * 100 / cs if cs else None
+            " " + fmt_cell(results[(n, pname)]) for n in names) + "\n")
+    med, tot = summary(names, positions, results)
     out.write(f"{'median':<{w}} " + " ".join(" " + fmt_knps(med[n]) for n in names) + "\n")
     out.write(f"{'total':<{w}} " + " ".join(" " + fmt_knps(tot[n]) for n in names) + "\n")
     if "tavik" in names and med["tavik"]:
         out.write(f"{'median/tavik':<{w}} " + " ".join(
             f"{med[n] / med['tavik']:9.2f}" if med[n] else "      n/a" for n in names) + "\n")
+        out.write(f"{'tavik/median':<{w}} {over_each(med['tavik'], med, names)}\n")
+    if "tavik" in names and tot["tavik"]:
+        out.write(f"{'tavik/total':<{w}} {over_each(tot['tavik'], tot, names)}\n")
 
     out.write("\nDetails: depth, nodes, reported cs, cs at arrival of that line, seconds to the"
               " move, CPU use, most threads seen:\n\n")
     for n in names:
         for pname, _ in positions:
             r = results[(n, pname)]
+            if r.get("left_out"):
+                out.write(f"{n:<9} {pname:<{w}} left out\n")
+                continue
             if "error" in r:
                 out.write(f"{n:<9} {pname:<{w}} ERROR {r['error']}\n")
                 continue
             cpu = f"{r['cpu'] * 100:4.0f}%" if "cpu" in r else "  n/a"
             out.write(f"{n:<9} {pname:<{w}} d{r['depth']:<3} {r['nodes']:>10} "
                       f"{r['cs']:>5}cs {r['arrival_cs']:>5}cs {r['wall']:5.2f}s {cpu} "
-                      f"{r['threads']}t {r['move']}\n")
+                      f"{r['threads']}t {r['move']}" + (f" core {r['core']}" if "core" in r else "")
+                      + "\n")
+
+
+def scratch_folder(tmp, peer, name):
+    """A scratch folder per engine: Tavik's logs and no book, the peers' own files."""
+    work = os.path.join(tmp, name)
+    os.makedirs(work, exist_ok=True)
+    for f in peer["files"]:
+        shutil.copy(f, work)
+    return work
+
+
+def progress(n, pname, r):
+    v = nps(r)
+    sys.stderr.write(f"{n:<9} {pname:<14} "
+                     + ("left out" if r.get("left_out") else r.get("error") or f"{v / 1000:.0f} knps")
+                     + "\n")
+
+
+def run_in_turn(names, table, positions, seconds, tmp, log):
+    results = {}
+    for pname, fen in positions:
+        for n in names:
+            if pname in table[n].get("left_out", ()):
+                results[(n, pname)] = dict(error="left out", left_out=True)
+            else:
+                work = scratch_folder(tmp, table[n], n)
+                log.write(f"\n=== {n} {pname} {fen}\n")
+                results[(n, pname)] = search_once(table[n], fen, seconds, work, log)
+            progress(n, pname, results[(n, pname)])
+    return results
+
+
+def run_together(names, table, positions, seconds, tmp, log, cores):
+    """Every engine on each position at the same moment, engine i on cores[i]."""
+    results = {}
+    for pname, fen in positions:
+        taking_part = [n for n in names if pname not in table[n].get("left_out", ())]
+        barrier = threading.Barrier(len(taking_part))
+        logs = {}
+
+        def search(n, core):
+            peer = dict(table[n], cmd=["taskset", "-c", str(core)] + table[n]["cmd"])
+            buf = io.StringIO()
+            buf.write(f"\n=== {n} {pname} {fen} (core {core})\n")
+            r = search_once(peer, fen, seconds, scratch_folder(tmp, peer, n), buf, barrier)
+            r["core"] = core
+            results[(n, pname)] = r
+            logs[n] = buf.getvalue()
+
+        threads = [threading.Thread(target=search, args=(n, cores[names.index(n)]))
+                   for n in taking_part]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for n in names:
+            if n in taking_part:
+                log.write(logs[n])
+            else:
+                results[(n, pname)] = dict(error="left out", left_out=True)
+            progress(n, pname, results[(n, pname)])
+    return results
 
 
 def main():
@@ -258,6 +348,12 @@ def main():
     ap.add_argument("--seconds", type=int, default=5, help="search time aimed at (s)")
     ap.add_argument("--engines", default="tavik,fairymax,phalanx,hoichess")
     ap.add_argument("--log", help="file for the full protocol transcript")
+    ap.add_argument("--rounds", type=int, default=1, help="runs of the whole table")
+    ap.add_argument("--simultaneous", action="store_true",
+                    help="all engines on a position at the same moment, one core each; the "
+                         "cores pass on to the next engine each round")
+    ap.add_argument("--cores", help="the cores for --simultaneous, one per engine (default: "
+                                    "the last ones this process may use)")
     args = ap.parse_args()
 
     table = engine_table(os.path.abspath(args.tavik), os.path.join(root, "run"))
@@ -267,25 +363,39 @@ def main():
             sys.exit(f"peer_nps: unknown engine {n}")
         if not os.access(table[n]["cmd"][0], os.X_OK):
             sys.exit(f"peer_nps: {table[n]['cmd'][0]} is missing")
+    cores = None
+    if args.simultaneous:
+        if not shutil.which("taskset"):
+            sys.exit("peer_nps: --simultaneous needs taskset")
+        cores = ([int(c) for c in args.cores.split(",")] if args.cores
+                 else sorted(os.sched_getaffinity(0))[-len(names):])
+        if len(cores) != len(names):
+            sys.exit("peer_nps: --cores needs one core per engine")
     positions = read_positions(args.positions)
     log = open(args.log, "w") if args.log else open(os.devnull, "w")
-    results = {}
+    rounds = []
     with tempfile.TemporaryDirectory(prefix="tavik-peers.") as tmp:
-        for pname, fen in positions:
-            for n in names:
-                # A scratch folder per engine: Tavik's logs and no book, the peers' own files.
-                work = os.path.join(tmp, n)
-                os.makedirs(work, exist_ok=True)
-                for f in table[n]["files"]:
-                    shutil.copy(f, work)
-                log.write(f"\n=== {n} {pname} {fen}\n")
-                r = search_once(table[n], fen, args.seconds, work, log)
-                results[(n, pname)] = r
-                v = nps(r)
-                sys.stderr.write(f"{n:<9} {pname:<14} "
-                                 + (r.get("error") or f"{v / 1000:.0f} knps") + "\n")
+        for k in range(args.rounds):
+            log.write(f"\n##### round {k + 1}\n")
+            if args.simultaneous:
+                shifted = cores[k % len(cores):] + cores[:k % len(cores)]
+                results = run_together(names, table, positions, args.seconds, tmp, log, shifted)
+            else:
+                results = run_in_turn(names, table, positions, args.seconds, tmp, log)
+            if args.rounds > 1:
+                sys.stdout.write(f"\nRound {k + 1} of {args.rounds}"
+                                 + (f", cores {shifted}" if args.simultaneous else "") + ":\n")
+            report(names, positions, results, sys.stdout)
+            sys.stdout.flush()
+            rounds.append(summary(names, positions, results))
     log.close()
-    report(names, positions, results, sys.stdout)
+    if args.rounds > 1 and "tavik" in names:
+        sys.stdout.write("\nTavik's rate over each engine's, by round (median, then total):\n\n"
+                         + " " * 9 + " ".join(f"{n:>9}" for n in names) + "\n")
+        for k, (med, tot) in enumerate(rounds):
+            if med["tavik"] and tot["tavik"]:
+                sys.stdout.write(f"{k + 1:>2} median {over_each(med['tavik'], med, names)}\n"
+                                 f"{k + 1:>2} total  {over_each(tot['tavik'], tot, names)}\n")
 
 
 if __name__ == "__main__":

@@ -115,6 +115,22 @@ extern int king_square[2];
 extern int piece_count[16];
 extern int piece_material[2];
 extern int ply;
+// The squares of each piece code, bit 8 * row + file (the empty code's set is not kept):
+// make and unmake keep them, so the evaluation reads the men without scanning the board.
+extern uint64_t piece_sets[16];
+// Each square's bit (none off the board), one load where make would work it out from the row
+// and file.
+struct SquareBits {
+    uint64_t bit[256];
+    constexpr SquareBits() : bit() {
+        for (int sq = 0; sq < 256; ++sq)
+            if (on_board(sq)) bit[sq] = uint64_t(1) << sq64(sq);
+    }
+};
+inline constexpr SquareBits square_bits{};
+inline constexpr uint64_t square_bit(int sq) { return square_bits.bit[sq]; }
+// Builds the sets anew from the board, after it was written square by square.
+void rebuild_piece_sets();
 
 extern UndoRecord undo_stack[UNDO_STACK_SIZE];
 extern UndoRecord* undo_top;
@@ -265,7 +281,8 @@ void redo_move(uint32_t word);
 // Sets the IN_CHECK bit of the current node and generates its list: after every game move.
 void refresh_root();
 
-// From-scratch check of the incremental state (key, counts, material, king squares).
+// From-scratch check of the incremental state (key, counts, material, king squares, piece
+// sets).
 int position_is_consistent();
 
 // Memory of the big probe tables (transposition table, evaluation cache): fresh zero pages from

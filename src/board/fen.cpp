@@ -250,6 +250,7 @@ void put_position(const Candidate& c) {
     std::memcpy(piece_count, c.piece_count, sizeof piece_count);
     std::memcpy(piece_material, c.piece_material, sizeof piece_material);
     std::memcpy(king_square, c.king_square, sizeof king_square);
+    rebuild_piece_sets();
     build_castling_tables();
 }
 

@@ -42,10 +42,6 @@ inline bool is_enemy(int code) {
     return (code & 6) != 0 && (code & 1) != S;
 }
 
-// The bit of a board square in the masks below (bit sq64), none off the board.
-constexpr uint64_t square_bit(int sq) {
-    return on_board(sq) ? uint64_t(1) << sq64(sq) : 0;
-}
 // The board square of bit i.
 constexpr int bit_square(int i) {
     return square_of(i >> 3, i & 7);

@@ -31,6 +31,7 @@ inline uint64_t zkey(int code, int sq) {
 // move only passes the side.
 [[gnu::cold, gnu::noinline]] void pass_bad_move(const Move* m) {
     report_bad_move("domove", move_word(*m));
+    rebuild_piece_sets();
     side ^= 1;
     hash_lo = ~hash_lo;
     hash_hi = ~hash_hi;
@@ -70,6 +71,9 @@ inline int castle_rook_to(int type, int king_from) {
     board[to] = EMPTY;
     board[king_to] = king;
     board[rook_to] = rook;
+    // Either may come back to its own origin: the two terms then cancel.
+    piece_sets[king] ^= square_bit(from) ^ square_bit(king_to);
+    piece_sets[rook] ^= square_bit(to) ^ square_bit(rook_to);
     king_square[mover] = king_to;
     castle &= colour_rights(mover ^ 1);
     ep_square = 0;
@@ -79,33 +83,80 @@ inline int castle_rook_to(int type, int king_from) {
 }
 
 [[gnu::cold, gnu::noinline]] void unmake_castling_960(int type, int from, int to, int mover) {
-    board[castle_king_target(type, from)] = EMPTY;
-    board[castle_rook_target(type, from)] = EMPTY;
+    const int king_to = castle_king_target(type, from), rook_to = castle_rook_target(type, from);
+    board[king_to] = EMPTY;
+    board[rook_to] = EMPTY;
     board[from] = KING | mover;
     board[to] = ROOK | mover;
+    piece_sets[KING | mover] ^= square_bit(king_to) ^ square_bit(from);
+    piece_sets[ROOK | mover] ^= square_bit(rook_to) ^ square_bit(to);
     king_square[mover] = from;
 }
 
-}  // namespace
-
-// The record keeps the old values, so only it, the key change and the move stay live across
-// the switch; the old counters are read back from it at the end.
-void domove(const Move* m) {
-    assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
-    const uint32_t w = move_word(*m);
-    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
-    const int mover = side, opp = mover ^ 1;
-    const int cap = board[to];
-
+// Every make starts so: the record takes the key, the move and the victim, and the piece goes
+// to its target (castling and promotion correct the squares after).
+[[gnu::always_inline]] inline UndoRecord* open_record(uint32_t w, int from, int to, int piece,
+                                                      int cap) {
     UndoRecord* u = undo_top++;
     u->key_lo = hash_lo;
     u->key_hi = hash_hi;
     u->move = w;
     u->captured = cap;
-    // Written between the record's fields, the squares keep the compiler from packing the
-    // counters through vector registers.
     board[to] = piece;
     board[from] = EMPTY;
+    return u;
+}
+
+// A quiet move or a capture by a piece other than the king, the most common moves by far
+// (the search's quiescence makes captures, perft and the frontier quiet moves), made without
+// the switch and with few values live, so that they need no saved registers.
+template <int TYPE>
+[[gnu::always_inline]] inline void make_plain(uint32_t w) {
+    static_assert(TYPE == QUIET || TYPE == CAPTURE);
+    const int from = word_from(w), to = word_to(w), piece = word_piece(w);
+    const int cap = TYPE == CAPTURE ? board[to] : EMPTY;
+    UndoRecord* u = open_record(w, from, to, piece, cap);
+    piece_sets[piece] ^= square_bit(from) | square_bit(to);
+    if (TYPE == CAPTURE) piece_sets[cap] ^= square_bit(to);
+    const int old_fifty = fifty, old_ep = ep_square, old_castle = castle;
+    u->fifty = old_fifty;
+    u->ep_square = old_ep;
+    u->castle = old_castle;
+    uint64_t key = zkey(piece, from) ^ zkey(piece, to);
+    if (TYPE == CAPTURE) {
+        piece_material[side ^ 1] -= material_weight[cap];
+        --piece_count[cap];
+        key ^= zkey(cap, to);
+        fifty = 0;
+    } else {
+        fifty = (piece & ~1) == PAWN ? 0 : old_fifty + 1;
+    }
+    castle = old_castle & castle_mask[from] & castle_mask[to];
+    ep_square = 0;
+    if (castle != old_castle) key ^= castle_keys[old_castle] ^ castle_keys[castle];
+    if (old_ep != 0) key ^= zkey(8, old_ep);
+    side ^= 1;
+    hash_lo = ~(u->key_lo ^ uint32_t(key));
+    hash_hi = ~(u->key_hi ^ uint32_t(key >> 32));
+    ++ply;
+}
+
+// Out of line, so that the quiet move's path keeps its few registers.
+[[gnu::noinline]] void make_capture(uint32_t w) {
+    make_plain<CAPTURE>(w);
+}
+
+// The record keeps the old values, so only it, the key change and the move stay live across
+// the switch; the old counters are read back from it at the end.
+[[gnu::noinline]] void make_other(const Move* m) {
+    const uint32_t w = move_word(*m);
+    const int type = word_type(w), from = word_from(w), to = word_to(w), piece = word_piece(w);
+    const int mover = side, opp = mover ^ 1;
+    const int cap = board[to];
+
+    // Written between the record's fields, the squares keep the compiler from packing the
+    // counters through vector registers.
+    UndoRecord* u = open_record(w, from, to, piece, cap);
     u->fifty = fifty;
     u->ep_square = ep_square;
     u->castle = castle;
@@ -117,6 +168,8 @@ void domove(const Move* m) {
         case KING_CAPTURE:
             piece_material[opp] -= material_weight[cap];
             --piece_count[cap];
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(cap, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
@@ -130,6 +183,9 @@ void domove(const Move* m) {
             --piece_count[PAWN | mover];
             ++piece_count[piece];
             piece_material[mover] += material_weight[piece];
+            piece_sets[PAWN | mover] ^= square_bit(from);
+            piece_sets[piece] ^= square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             key = zkey(cap, to) ^ zkey(PAWN | mover, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
@@ -140,6 +196,8 @@ void domove(const Move* m) {
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(board[victim], victim);
             board[victim] = EMPTY;
             --piece_count[PAWN | opp];
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[PAWN | opp] ^= square_bit(victim);
             ep_square = 0;
             fifty = 0;
             break;
@@ -153,6 +211,8 @@ void domove(const Move* m) {
                       rook_to = castle_rook_to(type, from);
             board[rook_from] = EMPTY;
             board[rook_to] = rook;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[rook] ^= square_bit(rook_from) | square_bit(rook_to);
             key = zkey(piece, from) ^ zkey(piece, to) ^ zkey(rook, rook_from) ^ zkey(rook, rook_to);
             king_square[mover] = to;
             castle &= colour_rights(mover ^ 1);
@@ -161,6 +221,7 @@ void domove(const Move* m) {
             break;
         }
         case DOUBLE_PUSH:
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to);
             fifty = 0;
             // Only a double push beside an enemy pawn can be taken en passant; only then it counts.
@@ -169,12 +230,14 @@ void domove(const Move* m) {
                             : 0;
             break;
         case QUIET:
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
             fifty = (piece & ~1) == PAWN ? 0 : fifty + 1;
             break;
         case KING_QUIET:
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             key = zkey(piece, from) ^ zkey(piece, to);
             castle &= castle_mask[from] & castle_mask[to];
             ep_square = 0;
@@ -186,6 +249,16 @@ void domove(const Move* m) {
     }
 
     finish_make(u, key, opp);
+}
+
+}  // namespace
+
+void domove(const Move* m) {
+    assert(undo_top + 1 < undo_stack + UNDO_STACK_SIZE);
+    const uint32_t w = move_word(*m);
+    if (word_type(w) == QUIET) return make_plain<QUIET>(w);
+    if (word_type(w) == CAPTURE) return make_capture(w);
+    make_other(m);
 }
 
 // The same key change as domove's, worked out without making the move, so that the tables
@@ -231,9 +304,11 @@ uint64_t key_after(const Move& m) {
     return ~((uint64_t(hash_hi) << 32 | hash_lo) ^ key);
 }
 
+namespace {
+
 // The mover is the colour of the recorded piece, not the side after the move: a front end's
 // side switch may have passed the move since.
-void unmove() {
+[[gnu::noinline]] void unmake_other() {
     --ply;
     const int side_after = side;
     const UndoRecord& u = *--undo_top;
@@ -254,6 +329,8 @@ void unmove() {
         case KING_CAPTURE:
             board[from] = piece;
             board[to] = cap;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             ++piece_count[cap];
             piece_material[opp] += material_weight[cap];
             if (type == KING_CAPTURE) king_square[mover] = from;
@@ -261,6 +338,9 @@ void unmove() {
         case PROMOTION:
             board[from] = PAWN | mover;
             board[to] = cap;
+            piece_sets[PAWN | mover] ^= square_bit(from);
+            piece_sets[piece] ^= square_bit(to);
+            piece_sets[cap] ^= square_bit(to);
             ++piece_count[cap];
             ++piece_count[PAWN | mover];
             --piece_count[piece];
@@ -271,6 +351,8 @@ void unmove() {
             board[from] = PAWN | mover;
             board[to] = EMPTY;
             board[old_ep + (mover == WHITE ? 16 : -16)] = PAWN | opp;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[PAWN | opp] ^= square_bit(old_ep + (mover == WHITE ? 16 : -16));
             ++piece_count[PAWN | opp];
             break;
         case CASTLE_K:
@@ -281,16 +363,21 @@ void unmove() {
             board[to] = cap;
             board[castle_rook_to(type, from)] = EMPTY;
             board[castle_rook_from(type, from)] = ROOK | mover;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
+            piece_sets[ROOK | mover] ^=
+                square_bit(castle_rook_to(type, from)) | square_bit(castle_rook_from(type, from));
             king_square[mover] = from;
             break;
         case DOUBLE_PUSH:
         case QUIET:
             board[from] = piece;
             board[to] = cap;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             break;
         case KING_QUIET:
             board[from] = piece;
             board[to] = cap;
+            piece_sets[piece] ^= square_bit(from) | square_bit(to);
             king_square[mover] = from;
             break;
         default:
@@ -298,6 +385,33 @@ void unmove() {
             side = side_after ^ 1;
             report_bad_move("unmove", w);
             break;
+    }
+}
+
+}  // namespace
+
+// The plain moves are undone without the switch too.
+void unmove() {
+    const UndoRecord& u = undo_top[-1];
+    const uint32_t w = u.move;
+    const int type = word_type(w);
+    if (type != QUIET && type != CAPTURE) return unmake_other();
+    const int piece = word_piece(w), cap = u.captured;
+    --ply;
+    --undo_top;
+    side = piece & 1;
+    hash_lo = u.key_lo;
+    hash_hi = u.key_hi;
+    fifty = u.fifty;
+    ep_square = u.ep_square;
+    castle = u.castle;
+    board[word_from(w)] = piece;
+    board[word_to(w)] = cap;
+    piece_sets[piece] ^= square_bit(word_from(w)) | square_bit(word_to(w));
+    if (type == CAPTURE) {
+        piece_sets[cap] ^= square_bit(word_to(w));
+        ++piece_count[cap];
+        piece_material[(piece & 1) ^ 1] += material_weight[cap];
     }
 }
 

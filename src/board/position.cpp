@@ -38,6 +38,7 @@ int king_square[2] = {E8, E1};
 int piece_count[16];
 int piece_material[2];
 int ply = 1;
+uint64_t piece_sets[16];
 
 UndoRecord undo_stack[UNDO_STACK_SIZE];
 UndoRecord* undo_top = undo_stack;
@@ -57,9 +58,18 @@ void refresh_root() {
     gen();
 }
 
+void rebuild_piece_sets() {
+    for (uint64_t& set : piece_sets) set = 0;
+    for (int i = 0; i < 64; ++i) {
+        const int sq = square_of(i / 8, i % 8), code = board[sq];
+        if (code >= 0 && code < 16) piece_sets[code] |= square_bit(sq);
+    }
+}
+
 int position_is_consistent() {
     int count[16] = {};
     int weight[2] = {};
+    uint64_t sets[16] = {};
     for (int sq = 0; sq < 256; ++sq) {
         const int code = board[sq];
         if (!on_board(sq)) {
@@ -70,9 +80,10 @@ int position_is_consistent() {
         if (code > 15 || code == 1 || code == BORDER || code == 9) return 0;
         ++count[code];
         weight[code & 1] += material_weight[code];
+        sets[code] |= square_bit(sq);
     }
     for (int code = 2; code < 16; ++code)
-        if (count[code] != piece_count[code]) return 0;
+        if (count[code] != piece_count[code] || sets[code] != piece_sets[code]) return 0;
     if (weight[BLACK] != piece_material[BLACK] || weight[WHITE] != piece_material[WHITE]) return 0;
     for (int c = BLACK; c <= WHITE; ++c)
         if (!on_board(king_square[c]) || board[king_square[c]] != (KING | c)) return 0;

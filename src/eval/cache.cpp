@@ -1,7 +1,11 @@
-// The evaluation cache: one score per placement, shared by both sides to move.
+// The evaluation cache: one score per placement, shared by both sides to move; and the pawn
+// cache, the pawn tables of each pawn structure.
 #include <utility>
 
 #include "eval/eval.h"
+
+// Each entry takes three whole cache lines.
+alignas(64) PawnCacheEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
 // Empty until the shell sizes it; evaluate then works without a cache.
 TableMemory<EvalCacheEntry> eval_cache;

@@ -78,6 +78,16 @@ extern EvalReport eval_report;
 
 int evaluate(int alpha, int beta);
 int material(int* final_flag);
+// The material term's cache: the values of piece counts that were met, since a search meets
+// few of them. A count key of 0 marks an empty slot.
+struct MaterialCacheEntry {
+    uint64_t counts;
+    int32_t score;
+    int16_t final;
+    int16_t raw[2];
+};
+inline constexpr int MATERIAL_CACHE_BITS = 10;
+extern MaterialCacheEntry material_cache[1 << MATERIAL_CACHE_BITS];
 int w_passer_wins(int sq);
 int b_passer_wins(int sq);
 
@@ -112,26 +122,57 @@ struct alignas(16) ScanStart {
     int menace[2];
     int king_attack[2];  // [c]: colour c's pressure on the enemy king
 };
-struct EvalScan : ScanStart {
+// What the pawns alone decide: the scan's pawn tables and the pawn structure's sets. The pawn
+// cache keeps them per pawn structure, since most evaluations meet pawns that stood the same
+// way before.
+struct alignas(16) PawnTables {
     // The scan writes each pawn table whole; 16 entries make a table one vector store.
     // Rearmost pawn of each colour per file, counted in that colour's rows to promotion
     // (White: the row; Black: 7 - row), 0 when the file has none. Index file + 1, so the files
     // beside a and h read "no pawn".
-    alignas(16) int8_t rear[2][16];
+    int8_t rear[2][16];
     // Pawn bounds per diagonal (index file - row + 7) and anti-diagonal (file + row), in rows.
-    alignas(16) int8_t diag_low[16];
-    alignas(16) int8_t anti_low[16];
-    alignas(16) int8_t diag_high[16];
-    alignas(16) int8_t anti_high[16];
+    int8_t diag_low[16];
+    int8_t anti_low[16];
+    int8_t diag_high[16];
+    int8_t anti_high[16];
     int pawn_flags;   // bit 0: a black pawn on rank 7; bit 1: a white pawn on rank 2
     int pawn_sum[2];  // twice the pawns' piece-square values
-    int mg;           // middlegame weight, 0..19
-    int endgame[2];   // endgame weight of each colour's own material, 18..37
+    // The pawn structure: the penalty for doubled, isolated and backward pawns before the
+    // files heavy pieces bear on; the isolated and backward pawns, which count more on such a
+    // file; the candidates; and the passed pawns, whose weight the pieces decide.
+    int weak_base[2];
+    uint64_t weak[2];
+    uint64_t candidates[2];
+    uint64_t passers[2];
+};
+struct EvalScan : ScanStart, PawnTables {
+    int mg;          // middlegame weight, 0..19
+    int endgame[2];  // endgame weight of each colour's own material, 18..37
     // The pawns of each colour, bit 8 * row + file.
     uint64_t pawns[2];
     // Each colour's pieces by kind, the same bits; the kings are king safety's.
     uint64_t knights[2], bishops[2], rooks[2], queens[2];
 };
+
+// The pawn cache: one entry per slot, found from the pawns of both colours and checked
+// against them in full, so an entry never passes for another structure. The black pawns are
+// kept inverted: a slot of zeros, as the program loads it, then matches no position.
+struct PawnCacheEntry {
+    uint64_t black_check;
+    uint64_t white_pawns;
+    PawnTables tables;
+};
+static_assert(sizeof(PawnCacheEntry) == 192);
+inline constexpr int PAWN_CACHE_BITS = 11;
+extern PawnCacheEntry pawn_cache[1 << PAWN_CACHE_BITS];
+inline PawnCacheEntry& pawn_cache_entry(const uint64_t pawns[2]) {
+    const uint64_t mixed = (pawns[BLACK] ^ std::rotl(pawns[WHITE], 29)) * 0x9e3779b97f4a7c15;
+    return pawn_cache[mixed >> (64 - PAWN_CACHE_BITS)];
+}
+inline bool pawn_entry_matches(const PawnCacheEntry& e, const uint64_t pawns[2]) {
+    return e.black_check == ~pawns[BLACK] && e.white_pawns == pawns[WHITE];
+}
 
 // Colour-relative views for the pawn and piece terms, written once for both colours.
 template <int C>
@@ -166,9 +207,12 @@ inline int first_square(uint64_t set) {
     return square_of(pawn_row(i), pawn_file(i));
 }
 
-// The terms of evaluate, each from White's point of view. The scan sets the phase weights
-// and fills the square sets, pawn bounds and pawn sums; the piece terms fill the rest.
+// The terms of evaluate, each from White's point of view. The scan sets the phase weights,
+// takes the square sets that make and unmake keep and fills the pawn tables (from the pawn
+// cache when it can); the piece terms fill the rest.
 void scan_board(EvalScan& s);
+// The pawn structure's sets, from the pawns and the pawn tables.
+void pawn_structure(EvalScan& s);
 int piece_terms(EvalScan& s);  // mobility, menace, outposts, trapped pieces; fills the tables
 int pawn_terms(EvalScan& s);   // weaknesses and passed pawns
 int king_safety(EvalScan& s);  // both kings' shelter and the pressure on them

@@ -1,4 +1,4 @@
-// The evaluation driver: cache probe, material, one scan of the board into the working
+// The evaluation driver: cache probe, material, the square sets and pawn tables into the working
 // tables, then the piece, pawn and king terms, all from White's point of view.
 #include <algorithm>
 #include <bit>
@@ -50,13 +50,6 @@ alignas(16) constexpr PawnBounds bound_start = {
     .anti_high = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 0},
 };
 
-// The men of the board as square sets, bit 8 * row + file: the pawns, and for each bit of the
-// piece codes the squares whose code has it (bit 0 is the colour).
-struct SquareSets {
-    uint64_t pawns[2];
-    uint64_t code_bit[4];
-};
-
 #if defined(__SSE2__)
 // The pawn tables in vector form, one byte per file or line. Low bounds are kept as 255 - row,
 // high bounds as row + 1, so unsigned byte maxima take every minimum and maximum, and a square
@@ -67,14 +60,6 @@ struct PawnVectors {
     __m128i pst_sum[2];  // the pawns' piece-square values plus 128, summed per half
     __m128i count[2];    // pawns per byte
 };
-
-// Rows 2k and 2k + 1 as bytes, the first in the low half; codes below 16 pack losslessly.
-template <int K>
-__m128i row_pair() {
-    const __m128i* p = reinterpret_cast<const __m128i*>(board + square_of(2 * K, 0));
-    return _mm_packus_epi16(_mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                            _mm_packs_epi32(_mm_loadu_si128(p + 4), _mm_loadu_si128(p + 5)));
-}
 
 // Row R of a pair alone in the low half.
 template <int R>
@@ -123,29 +108,29 @@ void tally_pawns(PawnVectors& v, __m128i pawns, int first_row) {
     v.rear[C] = _mm_max_epu8(v.rear[C], _mm_and_si128(pawns, rows_to_go));
 }
 
-// The pawns of each pair of rows, 0xff where one stands.
+// The pawns of a set on rows 2k and 2k + 1 as bytes, 0xff where one stands: each row's byte
+// of the set is spread over eight bytes, and each byte keeps its own file's bit.
+template <int K>
+__m128i pawn_pair(uint64_t pawns) {
+    __m128i x = _mm_cvtsi32_si128(int(pawns >> (16 * K) & 0xffff));
+    x = _mm_unpacklo_epi8(x, x);
+    x = _mm_unpacklo_epi16(x, x);
+    x = _mm_unpacklo_epi32(x, x);
+    const __m128i files = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    return _mm_cmpeq_epi8(_mm_and_si128(x, files), files);
+}
+
+// The pawns of each pair of rows.
 struct PawnMasks {
     __m128i black[4], white[4];
 };
 
 template <int K>
-void scan_pair(SquareSets& sets, PawnVectors& v, PawnMasks& masks) {
-    const __m128i squares = row_pair<K>();
-    const __m128i black = _mm_cmpeq_epi8(squares, _mm_set1_epi8(BLACK_PAWN));
-    const __m128i white = _mm_cmpeq_epi8(squares, _mm_set1_epi8(WHITE_PAWN));
-    constexpr int shift = 16 * K;
-    // Each bit of the codes moved to the top of its byte, where the mask reads it.
-    sets.code_bit[0] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 7))) << shift;
-    sets.code_bit[1] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 6))) << shift;
-    sets.code_bit[2] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 5))) << shift;
-    sets.code_bit[3] |= uint64_t(_mm_movemask_epi8(_mm_slli_epi16(squares, 4))) << shift;
-    sets.pawns[BLACK] |= uint64_t(_mm_movemask_epi8(black)) << shift;
-    sets.pawns[WHITE] |= uint64_t(_mm_movemask_epi8(white)) << shift;
-
-    masks.black[K] = black;
-    masks.white[K] = white;
-    tally_pawns<BLACK>(v, black, 2 * K);
-    tally_pawns<WHITE>(v, white, 2 * K);
+void tally_pair(const EvalScan& s, PawnVectors& v, PawnMasks& masks) {
+    masks.black[K] = pawn_pair<K>(s.pawns[BLACK]);
+    masks.white[K] = pawn_pair<K>(s.pawns[WHITE]);
+    tally_pawns<BLACK>(v, masks.black[K], 2 * K);
+    tally_pawns<WHITE>(v, masks.white[K], 2 * K);
 }
 
 // The total of the two halves of a sum.
@@ -175,19 +160,21 @@ void clear_tallies(__m128i* tallies, std::index_sequence<I...>) {
     (_mm_store_si128(tallies + I, _mm_setzero_si128()), ...);
 }
 
-// All eight rows at once, two to a vector, without a branch per square.
-SquareSets scan_squares(EvalScan& s) {
+void clear_scan_start(EvalScan& s) {
     clear_tallies(reinterpret_cast<__m128i*>(static_cast<ScanStart*>(&s)),
                   std::make_index_sequence<sizeof(ScanStart) / 16>());
+}
+
+// The pawn tables from the pawn sets, two rows to a vector.
+void tally_pawn_tables(EvalScan& s) {
     const __m128i ones = _mm_set1_epi8(1), all = _mm_set1_epi8(-1);
     PawnVectors v;
     for (int c = 0; c < 2; ++c) v.rear[c] = v.pst_sum[c] = v.count[c] = _mm_setzero_si128();
-    SquareSets sets{};
     PawnMasks m;
-    scan_pair<0>(sets, v, m);
-    scan_pair<1>(sets, v, m);
-    scan_pair<2>(sets, v, m);
-    scan_pair<3>(sets, v, m);
+    tally_pair<0>(s, v, m);
+    tally_pair<1>(s, v, m);
+    tally_pair<2>(s, v, m);
+    tally_pair<3>(s, v, m);
 
     // The bounds after the other tallies, so fewer vectors are live at once.
     v.diag_low = _mm_xor_si128(load_line(bound_start.diag_low), all);
@@ -207,7 +194,6 @@ SquareSets scan_squares(EvalScan& s) {
     store_line(s.anti_high, _mm_sub_epi8(v.anti_high, ones));
     store_pawn_tallies<BLACK>(s, v);
     store_pawn_tallies<WHITE>(s, v);
-    return sets;
 }
 #else
 // Bounds are minima and maxima, so the colours may come in turn.
@@ -231,22 +217,18 @@ void bound_pawns(EvalScan& s, uint64_t pawns) {
     s.pawn_sum[C] = sum;
 }
 
-SquareSets scan_squares(EvalScan& s) {
+void clear_scan_start(EvalScan& s) {
     static_cast<ScanStart&>(s) = {};
-    SquareSets sets{};
-    for (int i = 0; i < 64; ++i) {
-        const int code = board[square_of(pawn_row(i), pawn_file(i))];
-        if ((code & ~1) == PAWN) sets.pawns[code & 1] |= uint64_t(1) << i;
-        for (int b = 0; b < 4; ++b) sets.code_bit[b] |= uint64_t(code >> b & 1) << i;
-    }
+}
+
+void tally_pawn_tables(EvalScan& s) {
     std::memset(s.rear, 0, sizeof s.rear);
     std::memcpy(s.diag_low, bound_start.diag_low, sizeof s.diag_low);
     std::memcpy(s.anti_low, bound_start.anti_low, sizeof s.anti_low);
     std::memcpy(s.diag_high, bound_start.diag_high, sizeof s.diag_high);
     std::memcpy(s.anti_high, bound_start.anti_high, sizeof s.anti_high);
-    bound_pawns<BLACK>(s, sets.pawns[BLACK]);
-    bound_pawns<WHITE>(s, sets.pawns[WHITE]);
-    return sets;
+    bound_pawns<BLACK>(s, s.pawns[BLACK]);
+    bound_pawns<WHITE>(s, s.pawns[WHITE]);
 }
 #endif
 
@@ -257,22 +239,27 @@ void scan_board(EvalScan& s) {
     s.mg = 37 - king_scale((m_w + m_b) / 2);
     s.endgame[WHITE] = king_scale(m_w);
     s.endgame[BLACK] = king_scale(m_b);
-    const SquareSets sets = scan_squares(s);
-    assert(((sets.pawns[BLACK] | sets.pawns[WHITE]) & 0xff000000000000ff) == 0);
-    s.pawns[BLACK] = sets.pawns[BLACK];
-    s.pawns[WHITE] = sets.pawns[WHITE];
-    constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
-    s.pawn_flags = int((sets.pawns[BLACK] & BLACK_START) != 0) |
-                   int((sets.pawns[WHITE] & WHITE_START) != 0) << 1;
-    // The pieces by kind from the bits of their codes: knight 0100, bishop 1010, rook 1100,
-    // queen 1110 (pawns 0010 and kings 0110 are left out; the border never comes up).
-    const uint64_t b1 = sets.code_bit[1], b2 = sets.code_bit[2], b3 = sets.code_bit[3];
-    const uint64_t by_colour[2] = {~sets.code_bit[0], sets.code_bit[0]};
+    clear_scan_start(s);
+    // The men come from the sets that make and unmake keep.
+    s.pawns[BLACK] = piece_sets[BLACK_PAWN];
+    s.pawns[WHITE] = piece_sets[WHITE_PAWN];
+    assert(((s.pawns[BLACK] | s.pawns[WHITE]) & 0xff000000000000ff) == 0);
+    PawnCacheEntry& entry = pawn_cache_entry(s.pawns);
+    if (pawn_entry_matches(entry, s.pawns)) {
+        static_cast<PawnTables&>(s) = entry.tables;
+    } else {
+        tally_pawn_tables(s);
+        constexpr uint64_t BLACK_START = uint64_t(0xff) << 8, WHITE_START = uint64_t(0xff) << 48;
+        s.pawn_flags = int((s.pawns[BLACK] & BLACK_START) != 0) |
+                       int((s.pawns[WHITE] & WHITE_START) != 0) << 1;
+        pawn_structure(s);
+        entry = {~s.pawns[BLACK], s.pawns[WHITE], s};
+    }
     for (int c = BLACK; c <= WHITE; ++c) {
-        s.knights[c] = b2 & ~b3 & ~b1 & by_colour[c];
-        s.bishops[c] = b3 & b1 & ~b2 & by_colour[c];
-        s.rooks[c] = b3 & b2 & ~b1 & by_colour[c];
-        s.queens[c] = b3 & b2 & b1 & by_colour[c];
+        s.knights[c] = piece_sets[KNIGHT | c];
+        s.bishops[c] = piece_sets[BISHOP | c];
+        s.rooks[c] = piece_sets[ROOK | c];
+        s.queens[c] = piece_sets[QUEEN | c];
     }
 }
 

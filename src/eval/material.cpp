@@ -115,9 +115,25 @@ int adjusted(const Force& f, int sum) {
            (f.bishops >= 2 ? BISHOP_PAIR : 0);
 }
 
-}  // namespace
+// The term as material() returns it, and whether it looked at the board (the two endings
+// above), which ties the value to the position rather than to its counts.
+struct MaterialValue {
+    int score;
+    int final;
+    int raw[2];
+    int reads_board;
+};
 
-int material(int* final_flag) {
+MaterialValue balance(const Force force[2], int sum[2], int shift_w, int shift_b) {
+    trade_bonus(force, sum);
+    const int raw_w = adjusted(force[WHITE], sum[WHITE]);
+    const int raw_b = adjusted(force[BLACK], sum[BLACK]);
+    // An arithmetic shift: a negative lead rounds towards minus infinity.
+    return {(raw_w - raw_b) >> (raw_w > raw_b ? shift_w : shift_b), 0, {raw_b, raw_w}, 0};
+}
+
+// Out of line: the cache answers nearly every call, and the rest needs many registers.
+[[gnu::noinline]] MaterialValue material_value() {
     const Force force[2] = {force_of(BLACK), force_of(WHITE)};
     int sum[2] = {force[BLACK].sum(), force[WHITE].sum()};
     // With two pawns on each side nobody is scaled down and no known ending applies, which
@@ -126,27 +142,60 @@ int material(int* final_flag) {
     if (force[WHITE].pawns < 2 || force[BLACK].pawns < 2) {
         shift_w = scaling_shift(force[WHITE], force[BLACK]);
         shift_b = scaling_shift(force[BLACK], force[WHITE]);
-        if (shift_w == CANNOT_WIN && shift_b == CANNOT_WIN) return 0;
+        if (shift_w == CANNOT_WIN && shift_b == CANNOT_WIN) return {0, 1, {0, 0}, 0};
 
         const int total = sum[WHITE] + sum[BLACK];
         if (total == PAWN_CP) {
             const int c = force[WHITE].pawns ? WHITE : BLACK;
             if (const int sq = find_pawn(PAWN | c)) {
                 const int r = c == WHITE ? w_passer_wins(sq) : b_passer_wins(sq);
-                if (r == NO_PROMOTION) return 0;
-                return c == WHITE ? r + PAWN_CP : -(r + PAWN_CP);
+                if (r == NO_PROMOTION) return {0, 1, {0, 0}, 1};
+                return {c == WHITE ? r + PAWN_CP : -(r + PAWN_CP), 1, {0, 0}, 1};
             }
         } else if (total == MINOR_CP + PAWN_CP && wrong_bishop_draw(force)) {
-            return 0;
+            return {0, 1, {0, 0}, 1};
+        }
+        if (total == PAWN_CP || total == MINOR_CP + PAWN_CP) {
+            MaterialValue v = balance(force, sum, shift_w, shift_b);
+            v.reads_board = 1;
+            return v;
         }
     }
+    return balance(force, sum, shift_w, shift_b);
+}
 
+// The piece counts of both colours, four bits a kind (the kings left out), with the top bit
+// set so that no key is 0, the mark of an empty slot.
+constexpr int counted_kinds[10] = {BLACK_PAWN,   WHITE_PAWN,   BLACK_KNIGHT, WHITE_KNIGHT,
+                                   BLACK_BISHOP, WHITE_BISHOP, BLACK_ROOK,   WHITE_ROOK,
+                                   BLACK_QUEEN,  WHITE_QUEEN};
+
+uint64_t count_key() {
+    uint64_t key = uint64_t(1) << 63;
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i) key |= uint64_t(piece_count[counted_kinds[i]]) << (4 * i);
+    return key;
+}
+
+}  // namespace
+
+MaterialCacheEntry material_cache[1 << MATERIAL_CACHE_BITS];
+
+int material(int* final_flag) {
+    const uint64_t counts = count_key();
+    MaterialCacheEntry& e =
+        material_cache[counts * 0x9e3779b97f4a7c15 >> (64 - MATERIAL_CACHE_BITS)];
+    MaterialValue v;
+    if (e.counts == counts) {
+        v = {e.score, e.final, {e.raw[BLACK], e.raw[WHITE]}, 0};
+    } else {
+        v = material_value();
+        if (!v.reads_board)
+            e = {counts, v.score, int16_t(v.final), {int16_t(v.raw[BLACK]), int16_t(v.raw[WHITE])}};
+    }
+    if (v.final) return v.score;
     *final_flag = 0;
-    trade_bonus(force, sum);
-    const int raw_w = adjusted(force[WHITE], sum[WHITE]);
-    const int raw_b = adjusted(force[BLACK], sum[BLACK]);
-    eval_report.raw[WHITE] = raw_w;
-    eval_report.raw[BLACK] = raw_b;
-    // An arithmetic shift: a negative lead rounds towards minus infinity.
-    return (raw_w - raw_b) >> (raw_w > raw_b ? shift_w : shift_b);
+    eval_report.raw[WHITE] = v.raw[WHITE];
+    eval_report.raw[BLACK] = v.raw[BLACK];
+    return v.score;
 }

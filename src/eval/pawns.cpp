@@ -61,8 +61,7 @@ int squares_in(uint64_t set) {
 // Doubled, isolated and backward pawns of colour C, taken on whole sets. The rear table reads
 // a pawn on the promotion row as no pawn, so the neighbour tests leave that row out too.
 template <int C>
-int weakness(const EvalScan& s) {
-    constexpr int E = C ^ 1;
+void weak_pawns(EvalScan& s) {
     const uint64_t own = s.pawns[C];
     const uint64_t counted = own & ~(C == WHITE ? ROW_0 : ROW_7);
     const unsigned files = file_bits(counted);
@@ -70,10 +69,16 @@ int weakness(const EvalScan& s) {
     // A neighbour pawn level with a pawn or behind it leaves it neither isolated nor backward.
     const uint64_t backward = own & ~isolated & ~fill_forward<C>(beside(counted));
     const uint64_t doubled = own & fill_forward<C>(step_forward<C>(own));
-    const uint64_t heavy = heavy_files(s.file_weight[E]) * FILE_A;
-    return DOUBLED * squares_in(doubled) + ISOLATED * squares_in(isolated) +
-           BACKWARD * squares_in(backward) +
-           ON_HEAVY_FILE * squares_in((isolated | backward) & heavy);
+    s.weak_base[C] = DOUBLED * squares_in(doubled) + ISOLATED * squares_in(isolated) +
+                     BACKWARD * squares_in(backward);
+    s.weak[C] = isolated | backward;
+}
+
+// The weak pawns of colour C count more on the files that enemy rooks bear on.
+template <int C>
+int weakness(const EvalScan& s) {
+    const uint64_t heavy = heavy_files(s.file_weight[C ^ 1]) * FILE_A;
+    return s.weak_base[C] + ON_HEAVY_FILE * squares_in(s.weak[C] & heavy);
 }
 
 template <int C>
@@ -103,18 +108,35 @@ int passer_weight(const EvalScan& s, int sq, int f) {
            7 * int(is_piece_of<E>(board[stop]));
 }
 
-// The weight L of a pawn: a passer's worth, a candidate's 3 when a neighbour can help, else 0.
+// What a pawn of colour C is by the pawns alone: a passer, a candidate when a neighbour can
+// help (weight 3), or neither.
+enum PawnKind { PLAIN_PAWN, CANDIDATE_PAWN, PASSED_PAWN };
+
 template <int C>
-int pass_weight(const EvalScan& s, int sq, int t, int f) {
+PawnKind pawn_kind(const EvalScan& s, int t, int f) {
     bool candidate;
     if (enemy_rear<C>(s, f - 1) < t)
         candidate = t < enemy_rear<C>(s, f) && t <= enemy_rear<C>(s, f + 1);
     else if (enemy_rear<C>(s, f) <= t || enemy_rear<C>(s, f + 1) < t)
         candidate = t < enemy_rear<C>(s, f);
     else
-        return passer_weight<C>(s, sq, f);
-    if (!candidate) return 0;
-    return own_rear<C>(s, f - 1) >= 1 || own_rear<C>(s, f + 1) >= 1 ? CANDIDATE : 0;
+        return PASSED_PAWN;
+    if (!candidate) return PLAIN_PAWN;
+    return own_rear<C>(s, f - 1) >= 1 || own_rear<C>(s, f + 1) >= 1 ? CANDIDATE_PAWN : PLAIN_PAWN;
+}
+
+// A pawn with an enemy pawn in front on its own file is neither passed nor a candidate.
+template <int C>
+void pawn_kinds(EvalScan& s) {
+    // The squares in front of the enemy's pawns as the enemy sees it are behind them for C.
+    const uint64_t opposed = fill_forward<C ^ 1>(step_forward<C ^ 1>(s.pawns[C ^ 1]));
+    s.candidates[C] = s.passers[C] = 0;
+    for (uint64_t left = s.pawns[C] & ~opposed; left; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        const PawnKind kind = pawn_kind<C>(s, to_go<C>(pawn_row(i)), pawn_file(i));
+        if (kind == CANDIDATE_PAWN) s.candidates[C] |= left & -left;
+        if (kind == PASSED_PAWN) s.passers[C] |= left & -left;
+    }
 }
 
 struct PawnSums {
@@ -123,30 +145,36 @@ struct PawnSums {
     int passed = 0;           // scaled, from White's point of view
 };
 
+// A pawn of weight l, t rows from promotion.
 template <int C>
-void pawn_term(const EvalScan& s, int row, int f, PawnSums& sums) {
-    const int sq = square_of(row, f), t = to_go<C>(row);
-    const int l = pass_weight<C>(s, sq, t, f);
-    if (l == 0) return;  // most pawns: nothing to scale
+void add_pawn_weight(const EvalScan& s, int t, int l, PawnSums& sums) {
+    if (l == 0) return;
     const int advance = (7 - t) * l;
     sums.advance[C] += advance;
     const int scaled = s.endgame[C ^ 1] * advance / WEIGHT_UNIT;
     sums.passed += C == WHITE ? scaled : -scaled;
 }
 
-// A pawn with an enemy pawn in front on its own file is neither passed nor a candidate.
 template <int C>
 void pawn_terms_of(const EvalScan& s, PawnSums& sums) {
     sums.weak[C] = weakness<C>(s);
-    // The squares in front of the enemy's pawns as the enemy sees it are behind them for C.
-    const uint64_t opposed = fill_forward<C ^ 1>(step_forward<C ^ 1>(s.pawns[C ^ 1]));
-    for (uint64_t left = s.pawns[C] & ~opposed; left; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        pawn_term<C>(s, pawn_row(i), pawn_file(i), sums);
+    for (uint64_t left = s.candidates[C]; left; left &= left - 1)
+        add_pawn_weight<C>(s, to_go<C>(pawn_row(std::countr_zero(left))), CANDIDATE, sums);
+    for (uint64_t left = s.passers[C]; left; left &= left - 1) {
+        const int i = std::countr_zero(left), f = pawn_file(i);
+        add_pawn_weight<C>(s, to_go<C>(pawn_row(i)),
+                           passer_weight<C>(s, square_of(pawn_row(i), f), f), sums);
     }
 }
 
 }  // namespace
+
+void pawn_structure(EvalScan& s) {
+    weak_pawns<WHITE>(s);
+    weak_pawns<BLACK>(s);
+    pawn_kinds<WHITE>(s);
+    pawn_kinds<BLACK>(s);
+}
 
 int pawn_terms(EvalScan& s) {
     PawnSums sums;

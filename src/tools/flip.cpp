@@ -54,6 +54,7 @@ void flip_board() {
     std::memset(history, 0, sizeof history);
     clearhash();
     std::swap(piece_material[BLACK], piece_material[WHITE]);
+    rebuild_piece_sets();
     for (int k = 0; k < 8; ++k) std::swap(piece_count[2 * k], piece_count[2 * k + 1]);
     // The game's earlier positions are not images of this one: a take-back or a repetition
     // scan must never reach them, so the flipped position starts a fresh history.

@@ -8,7 +8,8 @@ namespace {
 // The moves of one interior node. Apart from perft itself, so that a leaf call only counts
 // itself and returns, without saving the registers the move loop needs.
 [[gnu::noinline]] int64_t perft_moves(int depth) {
-    undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(inCheck(side));
+    const int in_check = inCheck(side);
+    undo_top->node_flags = (undo_top->node_flags & 0xe) | uint32_t(in_check);
     gen();
     int64_t sum = 0;
     const Move* end = list_start[ply + 1];
@@ -16,8 +17,11 @@ namespace {
         const Move move = word_move(move_word(*m));
         const int mover = side;
         domove(&move);
-        // Pseudo-legal moves that leave the own king attacked are made but not counted.
-        if (!attacked(mover, king_square[mover])) sum += perft(depth - 1);
+        // Pseudo-legal moves that leave the own king attacked are made but not counted. Out of
+        // check only the line the move opens to the king can attack it, as in the search.
+        const int safe =
+            in_check ? !attacked(mover, king_square[mover]) : move_leaves_king_safe(move);
+        if (safe) sum += perft(depth - 1);
         unmove();
     }
     return sum;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "test_support.h"
 
 namespace {
@@ -82,6 +84,48 @@ TEST(Material, TradeBonus) {
         material(&final_flag);
         EXPECT_EQ(eval_report.raw[WHITE], c.raw_w);
         EXPECT_EQ(eval_report.raw[BLACK], c.raw_b);
+    }
+}
+
+struct MaterialResult {
+    int value, final_flag, raw_w, raw_b;
+    bool operator==(const MaterialResult&) const = default;
+};
+
+MaterialResult material_of(const char* fen) {
+    engine_init(fen);
+    eval_report = EvalReport{};
+    MaterialResult r{0, 1, 0, 0};
+    r.value = material(&r.final_flag);
+    r.raw_w = eval_report.raw[WHITE];
+    r.raw_b = eval_report.raw[BLACK];
+    return r;
+}
+
+// The cache keeps values by piece counts: a position whose counts an earlier one had gets the
+// value it gets with an empty cache, also in the endings that look at the board.
+TEST(MaterialCache, SameCountsGiveTheValueOfAnEmptyCache) {
+    struct Case {
+        const char* label;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"rook's pawn, right bishop after the wrong one", "7k/8/8/8/P7/8/8/2B1K3 w - -",
+         "7k/8/8/8/P7/3B4/8/4K3 w - -"},
+        {"a pawn that cannot win after one that can", "4k3/8/4K3/4P3/8/8/8/8 w - -",
+         "8/8/8/3k4/8/8/4P3/4K3 w - -"},
+        {"rook against bishop, elsewhere", "4kb2/8/8/8/8/8/8/R3K3 w - -",
+         "8/2b5/8/3k4/8/8/8/1K4R1 b - -"},
+        {"the start position and a middlegame with the same men",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -", START_FEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::memset(material_cache, 0, sizeof material_cache);
+        const MaterialResult cold = material_of(c.second);
+        std::memset(material_cache, 0, sizeof material_cache);
+        material_of(c.first);
+        EXPECT_EQ(material_of(c.second), cold);
     }
 }
 
