@@ -58,7 +58,7 @@ inline EvalCacheEntry* eval_cache_entry() {
     if (ecache_entries) __builtin_prefetch(eval_cache_entry());
 }
 [[gnu::always_inline]] inline void prefetch_eval_entry_after(const Move& m) {
-    if (ecache_entries) __builtin_prefetch(eval_cache_entry(uint32_t(key_after(m)), side ^ 1));
+    if (ecache_entries) __builtin_prefetch(eval_cache_entry(key_lo_after(m), side ^ 1));
 }
 
 // [0] black, [1] white.
