@@ -2,6 +2,7 @@
 // moves, the undo stack and the per-ply move lists, with the constant tables of the rules.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -129,6 +130,11 @@ struct SquareBits {
 };
 inline constexpr SquareBits square_bits{};
 inline constexpr uint64_t square_bit(int sq) { return square_bits.bit[sq]; }
+// The board square of the lowest bit of a set that is not empty.
+inline int first_square(uint64_t set) {
+    const int i = std::countr_zero(set);
+    return square_of(i >> 3, i & 7);
+}
 // Builds the sets anew from the board, after it was written square by square.
 void rebuild_piece_sets();
 

@@ -201,11 +201,6 @@ inline constexpr int pawn_row(int i) {
 inline constexpr int pawn_file(int i) {
     return i & 7;
 }
-// The board square of the lowest bit of a set that is not empty.
-inline int first_square(uint64_t set) {
-    const int i = std::countr_zero(set);
-    return square_of(pawn_row(i), pawn_file(i));
-}
 
 // The terms of evaluate, each from White's point of view. The scan sets the phase weights,
 // takes the square sets that make and unmake keep and fills the pawn tables (from the pawn
