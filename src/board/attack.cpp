@@ -11,24 +11,57 @@ inline const int* ray_stop(const int* at, int d) {
     while (*t == EMPTY) t += d;
     return t;
 }
-inline int ray_end(const int* at, int d) {
-    return *ray_stop(at, d);
-}
 
 // Bishop 10 and queen 14 differ only in bit 2, rook 12 and queen 14 only in bit 1, so one OR
 // folds both sliders of a ray onto the queen's code. No other code (border included) maps there.
 constexpr int DIAGONAL_FOLD = BISHOP ^ QUEEN, STRAIGHT_FOLD = ROOK ^ QUEEN;
 static_assert((BISHOP | DIAGONAL_FOLD) == QUEEN && (ROOK | STRAIGHT_FOLD) == QUEEN);
 
-template <int A>
-inline bool slider_hits(const int* at, const int* dirs, int fold) {
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i)
-        if ((ray_end(at, dirs[i]) | fold) == (QUEEN | A)) return true;
+// For a piece on a diagonal, or on a rank or file, with a square: the unit step from the
+// square towards the piece, indexed by the piece's square less the square; 0 off such a line.
+struct LineSteps {
+    int8_t v[240];
+    constexpr explicit LineSteps(bool diagonal) : v() {
+        for (int dr = -7; dr <= 7; ++dr)
+            for (int df = -7; df <= 7; ++df) {
+                const bool on_line = diagonal ? dr != 0 && (dr == df || dr == -df)
+                                              : (dr == 0) != (df == 0);
+                if (on_line)
+                    v[119 + 16 * dr + df] = int8_t(16 * ((dr > 0) - (dr < 0)) + (df > 0) - (df < 0));
+            }
+    }
+    constexpr int operator[](int d) const { return v[119 + d]; }
+};
+constexpr LineSteps diagonal_steps{true}, straight_steps{false};
+static_assert(diagonal_steps[-17] == -17 && diagonal_steps[30] == 15 && diagonal_steps[16] == 0);
+static_assert(straight_steps[-3] == -1 && straight_steps[112] == 16 && straight_steps[17] == 0);
+
+// The squares on a diagonal, and on a rank or file, with each square, by its bit.
+struct LineMasks {
+    uint64_t diagonal[64], straight[64];
+    constexpr LineMasks() : diagonal(), straight() {
+        for (int i = 0; i < 64; ++i)
+            for (int j = 0; j < 64; ++j) {
+                const int dr = (j >> 3) - (i >> 3), df = (j & 7) - (i & 7);
+                if (dr != 0 && (dr == df || dr == -df)) diagonal[i] |= uint64_t(1) << j;
+                if ((dr == 0) != (df == 0)) straight[i] |= uint64_t(1) << j;
+            }
+    }
+};
+constexpr LineMasks line_masks{};
+
+// Whether one of the sliders reaches the square: the sets say where they stand, so only the
+// rays towards a slider on a line with the square are walked, seldom more than one.
+inline bool slider_reaches(const int* at, int sq, uint64_t sliders, const LineSteps& steps) {
+    for (; sliders; sliders &= sliders - 1) {
+        const int from = first_square(sliders);
+        const int step = steps[from - sq];
+        if (step != 0 && ray_stop(at, step) == board + from) return true;
+    }
     return false;
 }
 
-// The piece-count gates skip attacker kinds the colour no longer has; they need exact counts.
+// The knight gate skips the knight squares when the colour has none; it needs exact counts.
 // Unrolled loops turn every direction into a constant offset from the square's address.
 template <int A>
 inline int attacked_by_colour(int sq) {
@@ -41,11 +74,12 @@ inline int attacked_by_colour(int sq) {
         for (int d : knight_dir)
             if (at[d] == (KNIGHT | A)) return 1;
     }
-    const bool queens = piece_count[QUEEN | A] != 0;
-    if ((queens || piece_count[BISHOP | A]) && slider_hits<A>(at, bishop_dir, DIAGONAL_FOLD))
-        return 1;
-    if ((queens || piece_count[ROOK | A]) && slider_hits<A>(at, rook_dir, STRAIGHT_FOLD)) return 1;
-    return 0;
+    const uint64_t queens = piece_sets[QUEEN | A];
+    const int i = sq64(sq);
+    return slider_reaches(at, sq, (piece_sets[BISHOP | A] | queens) & line_masks.diagonal[i],
+                          diagonal_steps) ||
+           slider_reaches(at, sq, (piece_sets[ROOK | A] | queens) & line_masks.straight[i],
+                          straight_steps);
 }
 
 // The attackers of colour A on sq, the square of the other colour's king.

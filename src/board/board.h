@@ -2,6 +2,7 @@
 // moves, the undo stack and the per-ply move lists, with the constant tables of the rules.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -129,6 +130,11 @@ struct SquareBits {
 };
 inline constexpr SquareBits square_bits{};
 inline constexpr uint64_t square_bit(int sq) { return square_bits.bit[sq]; }
+// The board square of the lowest bit of a set that is not empty.
+inline int first_square(uint64_t set) {
+    const int i = std::countr_zero(set);
+    return square_of(i >> 3, i & 7);
+}
 // Builds the sets anew from the board, after it was written square by square.
 void rebuild_piece_sets();
 
@@ -269,6 +275,19 @@ int move_is_legal(const Move* m);
 void domove(const Move* m);
 // The key (high half above the low) the position will have after m, without making it.
 uint64_t key_after(const Move& m);
+// Its low half, which is all the tables' slots need. The prefetches ask it of nearly every
+// move, so the plain moves and captures of men and kings are worked out in place.
+[[gnu::always_inline]] inline uint32_t key_lo_after(const Move& m) {
+    constexpr unsigned PLAIN = 1u << CAPTURE | 1u << KING_CAPTURE | 1u << QUIET | 1u << KING_QUIET;
+    if (!(PLAIN >> m.type & 1)) return uint32_t(key_after(m));
+    const int from = m.from, to = m.to, piece = m.piece;
+    const int new_castle = castle & castle_mask[from] & castle_mask[to];
+    const uint32_t change = zobrist[piece][from][0] ^ zobrist[piece][to][0] ^
+                            zobrist[board[to]][to][0] ^
+                            uint32_t(castle_keys[castle] ^ castle_keys[new_castle]) ^
+                            zobrist[EP_KEY_ROW][ep_square][0] ^ zobrist[EP_KEY_ROW][0][0];
+    return ~(hash_lo ^ change);
+}
 void unmove();
 void npush();
 void npop();

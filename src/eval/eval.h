@@ -58,7 +58,7 @@ inline EvalCacheEntry* eval_cache_entry() {
     if (ecache_entries) __builtin_prefetch(eval_cache_entry());
 }
 [[gnu::always_inline]] inline void prefetch_eval_entry_after(const Move& m) {
-    if (ecache_entries) __builtin_prefetch(eval_cache_entry(uint32_t(key_after(m)), side ^ 1));
+    if (ecache_entries) __builtin_prefetch(eval_cache_entry(key_lo_after(m), side ^ 1));
 }
 
 // [0] black, [1] white.
@@ -200,11 +200,6 @@ inline constexpr int pawn_row(int i) {
 }
 inline constexpr int pawn_file(int i) {
     return i & 7;
-}
-// The board square of the lowest bit of a set that is not empty.
-inline int first_square(uint64_t set) {
-    const int i = std::countr_zero(set);
-    return square_of(pawn_row(i), pawn_file(i));
 }
 
 // The terms of evaluate, each from White's point of view. The scan sets the phase weights,

@@ -68,7 +68,7 @@ inline HashEntry* current_bucket() {
     __builtin_prefetch(current_bucket());
 }
 [[gnu::always_inline]] inline void prefetch_bucket_after(const Move& m) {
-    __builtin_prefetch(bucket_of(uint32_t(key_after(m))));
+    __builtin_prefetch(bucket_of(key_lo_after(m)));
 }
 // The matching entry of the current position, or nullptr.
 HashEntry* find_entry();

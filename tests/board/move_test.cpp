@@ -132,8 +132,10 @@ TEST(Make, UnmakeRestoresEveryFieldForEveryMove) {
             SCOPED_TRACE(move_text(*m));
             const Move copy = *m;
             const uint64_t predicted = key_after(copy);
+            const uint32_t predicted_lo = key_lo_after(copy);
             domove(&copy);
             EXPECT_EQ(current_key(), predicted);
+            EXPECT_EQ(uint32_t(current_key()), predicted_lo);
             EXPECT_TRUE(position_is_consistent());
             EXPECT_EQ(undo_top - 1, before.undo_top);
             EXPECT_EQ(undo_top[-1].move, move_word(copy));
@@ -165,8 +167,11 @@ void walk(int depth, WalkResult& r) {
         const int mover = side;
         const uint64_t key_before = current_key();
         const uint64_t predicted = key_after(copy);
+        const uint32_t predicted_lo = key_lo_after(copy);
         domove(&copy);
-        if (!position_is_consistent() || current_key() != predicted) ++r.faults;
+        if (!position_is_consistent() || current_key() != predicted ||
+            uint32_t(current_key()) != predicted_lo)
+            ++r.faults;
         if (!attacked(mover, king_square[mover])) walk(depth - 1, r);
         unmove();
         if (!position_is_consistent() || current_key() != key_before) ++r.faults;
