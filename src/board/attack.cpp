@@ -50,6 +50,16 @@ struct LineMasks {
 };
 constexpr LineMasks line_masks{};
 
+// The squares a knight reaches from each square, by its bit.
+struct KnightReach {
+    uint64_t from[64];
+    constexpr KnightReach() : from() {
+        for (int i = 0; i < 64; ++i)
+            for (int d : knight_dir) from[i] |= square_bit(square_of(i >> 3, i & 7) + d);
+    }
+};
+constexpr KnightReach knight_reach{};
+
 // Whether one of the sliders reaches the square: the sets say where they stand, so only the
 // rays towards a slider on a line with the square are walked, seldom more than one.
 inline bool slider_reaches(const int* at, int sq, uint64_t sliders, const LineSteps& steps) {
@@ -61,21 +71,16 @@ inline bool slider_reaches(const int* at, int sq, uint64_t sliders, const LineSt
     return false;
 }
 
-// The knight gate skips the knight squares when the colour has none; it needs exact counts.
-// Unrolled loops turn every direction into a constant offset from the square's address.
+// The men's squares come from the board, the pieces' from the sets that make and unmake keep.
 template <int A>
 inline int attacked_by_colour(int sq) {
     if (distance[sq - king_square[A]] == 1) return 1;
     const int* at = board + sq;
     constexpr int pawn_near = A == WHITE ? 15 : -15, pawn_far = A == WHITE ? 17 : -17;
     if (at[pawn_near] == (PAWN | A) || at[pawn_far] == (PAWN | A)) return 1;
-    if (piece_count[KNIGHT | A]) {
-#pragma GCC unroll 8
-        for (int d : knight_dir)
-            if (at[d] == (KNIGHT | A)) return 1;
-    }
-    const uint64_t queens = piece_sets[QUEEN | A];
     const int i = sq64(sq);
+    if (piece_sets[KNIGHT | A] & knight_reach.from[i]) return 1;
+    const uint64_t queens = piece_sets[QUEEN | A];
     return slider_reaches(at, sq, (piece_sets[BISHOP | A] | queens) & line_masks.diagonal[i],
                           diagonal_steps) ||
            slider_reaches(at, sq, (piece_sets[ROOK | A] | queens) & line_masks.straight[i],
