@@ -47,6 +47,67 @@ TEST(Attacks, TableOfCases) {
     }
 }
 
+namespace {
+
+// The rule itself: the king's, pawns' and knights' squares around, and the first piece along
+// each of the eight lines.
+int walked_attack(int by, int s) {
+    const int pawn_side = by == WHITE ? 1 : -1;
+    if (board[s + 15 * pawn_side] == (PAWN | by) || board[s + 17 * pawn_side] == (PAWN | by))
+        return 1;
+    for (int d : knight_dir)
+        if (board[s + d] == (KNIGHT | by)) return 1;
+    for (int i = 0; i < 8; ++i) {
+        const int d = queen_dir[i];
+        if (board[s + d] == (KING | by)) return 1;
+        int t = s + d;
+        while (board[t] == EMPTY) t += d;
+        if (board[t] == (QUEEN | by) || board[t] == ((i < 4 ? BISHOP : ROOK) | by)) return 1;
+    }
+    return 0;
+}
+
+// Squares of both colours where the attack test and the walk disagree.
+int disagreements() {
+    int n = 0;
+    for (int s = 0; s < 256; ++s) {
+        if (!on_board(s)) continue;
+        n += attacked_by_white(s) != walked_attack(WHITE, s);
+        n += attacked_by_black(s) != walked_attack(BLACK, s);
+    }
+    return n;
+}
+
+}  // namespace
+
+// The test reads the sliders and knights from the sets that make and unmake keep: every square
+// of open and crowded boards, before and after every move, agrees with the walk.
+TEST(Attacks, AgreeWithTheWalkOnEverySquare) {
+    const char* const fens[] = {
+        START_FEN,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "Q6q/1B4b1/8/3NN3/3nn3/8/1R4r1/K6k b - - 0 1",
+        "6k1/8/8/8/8/8/8/Q3K2B w - - 0 1",
+        "b6r/8/8/3k4/8/8/1q6/R3K2N w - - 0 1",
+    };
+    engine_init();
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_EQ(setup(fen), 1);
+        EXPECT_EQ(disagreements(), 0);
+        gen();
+        for (const Move* m = first_move(); m != end_move(); ++m) {
+            SCOPED_TRACE(move_text(*m));
+            const Move copy = *m;
+            domove(&copy);
+            EXPECT_EQ(disagreements(), 0);
+            unmove();
+        }
+    }
+}
+
 TEST(Attacks, NeighbouringKingsCheckEachOther) {
     engine_init("4k3/8/8/8/8/8/8/4K3 w - -");
     // Setup refuses such a position, so the kings walk up to each other.
