@@ -17,56 +17,12 @@ inline const int* ray_stop(const int* at, int d) {
 constexpr int DIAGONAL_FOLD = BISHOP ^ QUEEN, STRAIGHT_FOLD = ROOK ^ QUEEN;
 static_assert((BISHOP | DIAGONAL_FOLD) == QUEEN && (ROOK | STRAIGHT_FOLD) == QUEEN);
 
-// For a piece on a diagonal, or on a rank or file, with a square: the unit step from the
-// square towards the piece, indexed by the piece's square less the square; 0 off such a line.
-struct LineSteps {
-    int8_t v[240];
-    constexpr explicit LineSteps(bool diagonal) : v() {
-        for (int dr = -7; dr <= 7; ++dr)
-            for (int df = -7; df <= 7; ++df) {
-                const bool on_line = diagonal ? dr != 0 && (dr == df || dr == -df)
-                                              : (dr == 0) != (df == 0);
-                if (on_line)
-                    v[119 + 16 * dr + df] = int8_t(16 * ((dr > 0) - (dr < 0)) + (df > 0) - (df < 0));
-            }
-    }
-    constexpr int operator[](int d) const { return v[119 + d]; }
-};
-constexpr LineSteps diagonal_steps{true}, straight_steps{false};
-static_assert(diagonal_steps[-17] == -17 && diagonal_steps[30] == 15 && diagonal_steps[16] == 0);
-static_assert(straight_steps[-3] == -1 && straight_steps[112] == 16 && straight_steps[17] == 0);
-
-// The squares on a diagonal, and on a rank or file, with each square, by its bit.
-struct LineMasks {
-    uint64_t diagonal[64], straight[64];
-    constexpr LineMasks() : diagonal(), straight() {
-        for (int i = 0; i < 64; ++i)
-            for (int j = 0; j < 64; ++j) {
-                const int dr = (j >> 3) - (i >> 3), df = (j & 7) - (i & 7);
-                if (dr != 0 && (dr == df || dr == -df)) diagonal[i] |= uint64_t(1) << j;
-                if ((dr == 0) != (df == 0)) straight[i] |= uint64_t(1) << j;
-            }
-    }
-};
-constexpr LineMasks line_masks{};
-
-// The squares a knight reaches from each square, by its bit.
-struct KnightReach {
-    uint64_t from[64];
-    constexpr KnightReach() : from() {
-        for (int i = 0; i < 64; ++i)
-            for (int d : knight_dir) from[i] |= square_bit(square_of(i >> 3, i & 7) + d);
-    }
-};
-constexpr KnightReach knight_reach{};
-
-// Whether one of the sliders reaches the square: the sets say where they stand, so only the
-// rays towards a slider on a line with the square are walked, seldom more than one.
-inline bool slider_reaches(const int* at, int sq, uint64_t sliders, const LineSteps& steps) {
+// Whether one of the sliders, each on a line of its kind with the square, reaches it: the sets
+// say where they stand, so only the rays towards them are walked, seldom more than one.
+inline bool slider_reaches(const int* at, int sq, uint64_t sliders) {
     for (; sliders; sliders &= sliders - 1) {
         const int from = first_square(sliders);
-        const int step = steps[from - sq];
-        if (step != 0 && ray_stop(at, step) == board + from) return true;
+        if (ray_stop(at, ray_step[sq - from]) == board + from) return true;
     }
     return false;
 }
@@ -79,12 +35,10 @@ inline int attacked_by_colour(int sq) {
     constexpr int pawn_near = A == WHITE ? 15 : -15, pawn_far = A == WHITE ? 17 : -17;
     if (at[pawn_near] == (PAWN | A) || at[pawn_far] == (PAWN | A)) return 1;
     const int i = sq64(sq);
-    if (piece_sets[KNIGHT | A] & knight_reach.from[i]) return 1;
+    if (piece_sets[KNIGHT | A] & reach.knight[i]) return 1;
     const uint64_t queens = piece_sets[QUEEN | A];
-    return slider_reaches(at, sq, (piece_sets[BISHOP | A] | queens) & line_masks.diagonal[i],
-                          diagonal_steps) ||
-           slider_reaches(at, sq, (piece_sets[ROOK | A] | queens) & line_masks.straight[i],
-                          straight_steps);
+    return slider_reaches(at, sq, (piece_sets[BISHOP | A] | queens) & reach.diagonal[i]) ||
+           slider_reaches(at, sq, (piece_sets[ROOK | A] | queens) & reach.straight[i]);
 }
 
 // The attackers of colour A on sq, the square of the other colour's king.

@@ -130,10 +130,12 @@ struct SquareBits {
 };
 inline constexpr SquareBits square_bits{};
 inline constexpr uint64_t square_bit(int sq) { return square_bits.bit[sq]; }
-// The board square of the lowest bit of a set that is not empty.
-inline int first_square(uint64_t set) {
-    const int i = std::countr_zero(set);
+// The board square of bit i, and of the lowest bit of a set that is not empty.
+inline constexpr int bit_square(int i) {
     return square_of(i >> 3, i & 7);
+}
+inline int first_square(uint64_t set) {
+    return bit_square(std::countr_zero(set));
 }
 // Builds the sets anew from the board, after it was written square by square.
 void rebuild_piece_sets();
@@ -159,6 +161,45 @@ inline constexpr int piece_value[16] = {0,   0, 100, 100, 325, 325, 20002, 20002
 inline constexpr int capture_value[16] = {0,   0, 100, 100, 300, 300, 5000, 5000,
                                           0,   0, 325, 325, 500, 500, 975,  975};
 inline constexpr int material_weight[16] = {0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 3, 3, 5, 5, 15, 15};
+
+// What a piece on each square (bit sq64) could reach on an empty board: a knight, a king, each
+// of the eight queen directions in queen_dir order, and the four diagonal and the four straight
+// directions together.
+struct Reach {
+    uint64_t knight[64];
+    uint64_t king[64];
+    uint64_t ray[64][8];
+    uint64_t diagonal[64], straight[64];
+    constexpr Reach() : knight(), king(), ray(), diagonal(), straight() {
+        for (int i = 0; i < 64; ++i) {
+            const int sq = bit_square(i);
+            for (int k = 0; k < 8; ++k) {
+                knight[i] |= square_bit(sq + knight_dir[k]);
+                king[i] |= square_bit(sq + queen_dir[k]);
+                for (int to = sq + queen_dir[k]; on_board(to); to += queen_dir[k])
+                    ray[i][k] |= square_bit(to);
+                (k < 4 ? diagonal[i] : straight[i]) |= ray[i][k];
+            }
+        }
+    }
+};
+inline constexpr Reach reach{};
+// For two squares on a common line, the unit step from a towards b, indexed by a - b; 0 off
+// every line.
+struct RayStep {
+    int v[240];
+    constexpr RayStep() : v() {
+        for (int dr = -7; dr <= 7; ++dr)
+            for (int df = -7; df <= 7; ++df) {
+                if (dr == 0 && df == 0) continue;
+                if (dr != 0 && df != 0 && dr != df && dr != -df) continue;
+                v[119 + 16 * dr + df] = -(16 * ((dr > 0) - (dr < 0)) + ((df > 0) - (df < 0)));
+            }
+    }
+    constexpr int operator[](int d) const { return v[119 + d]; }
+};
+inline constexpr RayStep ray_step{};
+static_assert(ray_step[16] == -16 && ray_step[-17] == 17 && ray_step[1] == -1 && ray_step[33] == 0);
 
 inline constexpr int castle_mask_entry(int sq) {
     if (!on_board(sq)) return 0;

@@ -42,31 +42,6 @@ inline bool is_enemy(int code) {
     return (code & 6) != 0 && (code & 1) != S;
 }
 
-// The board square of bit i.
-constexpr int bit_square(int i) {
-    return square_of(i >> 3, i & 7);
-}
-
-// What a piece on each square (bit sq64) could reach on an empty board: a knight, a king, and
-// each of the eight queen directions in queen_dir order.
-struct Reach {
-    uint64_t knight[64];
-    uint64_t king[64];
-    uint64_t ray[64][8];
-    constexpr Reach() : knight(), king(), ray() {
-        for (int i = 0; i < 64; ++i) {
-            const int sq = bit_square(i);
-            for (int k = 0; k < 8; ++k) {
-                knight[i] |= square_bit(sq + knight_dir[k]);
-                king[i] |= square_bit(sq + queen_dir[k]);
-                for (int to = sq + queen_dir[k]; on_board(to); to += queen_dir[k])
-                    ray[i][k] |= square_bit(to);
-            }
-        }
-    }
-};
-constexpr Reach reach{};
-
 // What the capture generator may take: the occupied squares and every square that could hold
 // an enemy piece (a superset, so that an empty intersection rules out any capture).
 struct Targets {

@@ -17,22 +17,6 @@ constexpr int IID_MIN_DEPTH = 3;
 constexpr int FIFTY_MOVE_LIMIT = 99;  // half-moves; beyond it the game is drawn
 constexpr int MIN_NULL_MATERIAL = 3;  // a lone minor piece risks zugzwang
 
-// For two squares on a common line, the unit step from a towards b, indexed by a - b.
-struct RayStep {
-    int v[240];
-    constexpr RayStep() : v() {
-        for (int dr = -7; dr <= 7; ++dr)
-            for (int df = -7; df <= 7; ++df) {
-                if (dr == 0 && df == 0) continue;
-                if (dr != 0 && df != 0 && dr != df && dr != -df) continue;
-                v[119 + 16 * dr + df] = -(16 * ((dr > 0) - (dr < 0)) + ((df > 0) - (df < 0)));
-            }
-    }
-    constexpr int operator[](int d) const { return v[119 + d]; }
-};
-constexpr RayStep ray_step{};
-static_assert(ray_step[16] == -16 && ray_step[-17] == 17 && ray_step[1] == -1 && ray_step[33] == 0);
-
 // Read the clock only every 2048 nodes; it costs more than a node.
 int poll_says_stop() {
     if (nodes <= next_poll) return 0;
